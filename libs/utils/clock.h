@@ -2,6 +2,7 @@
 
 #include "utils/date_time.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -12,11 +13,21 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual DateTime now() const = 0;   // local time
+    // Microseconds on this computer's steady clock, which setting the time
+    // of day does not move and which counts from the computer's start: only
+    // the difference of two readings of one start means anything.
+    virtual qint64 steadyUs() const = 0;
 };
 
 class SystemClock final : public Clock {
 public:
     DateTime now() const override { return DateTime::currentLocal(); }
+    qint64 steadyUs() const override
+    {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
 };
 
 // A timer the caller owns; destroying it stops it.

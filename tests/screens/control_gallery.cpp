@@ -190,6 +190,7 @@ QWidget *weightLog()
             t = t.addMilliseconds(380);
             return t;
         }
+        qint64 steadyUs() const override { return t.microsecondsSinceEpoch(); }
         mutable DateTime t = DateTime::fromParts(2026, 12, 17, 7, 58, 12);
     } clock;
     for (int run = 0; run < 3; ++run) {

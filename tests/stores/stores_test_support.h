@@ -65,7 +65,10 @@ protected:
     {
         KsRequestContext context;
         context.token = [this] { return token->value; };
-        context.commonFields = [] { return KsCommonFields{QStringLiteral("1.0.0+1"), 7, 3, 12, {}, {}, 1}; };
+        // The weighing point the settings name, as the program's client sends it.
+        context.commonFields = [this] {
+            return KsCommonFields{QStringLiteral("1.0.0+1"), 7, 3, settings.m_global.wpId, {}, {}, 1};
+        };
         context.debugMode = [] { return false; };
         context.debugSink = [](const KsDebugRecord &) {};
         KsHttpClientOptions options{domain, std::chrono::milliseconds(2000), std::chrono::milliseconds(2000),

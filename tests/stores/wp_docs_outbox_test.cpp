@@ -4,6 +4,7 @@
 // server gets it once, this computer ends where the server is, and nothing
 // waits after the next send. A download in between never drops what waits.
 
+#include "domain/enums/periodicity.h"
 #include "domain/store/store_error.h"
 #include "domain/store/wp_store/outbox.h"
 #include "domain/store/wp_store/wp_docs_loader.h"
@@ -36,6 +37,16 @@ protected:
     qsizetype shortQueue() { return repo->getSendingShortQueue().size(); }
     qsizetype longQueue() { return repo->getSendingQueue().size(); }
     int count(const QString &operation) const { return int(operations().count(operation)); }
+    // The body of the last request of `method`.
+    Json lastBodyOf(const char *method) const
+    {
+        for (int i = int(server.requests().size()) - 1; i >= 0; --i) {
+            const Json body = server.body(i);
+            if (body.value("method", std::string()) == method)
+                return body;
+        }
+        return Json::object();
+    }
     bool send() { return valueOf(run(store->docsShortSendingSynchronize())); }
 
     // A document sent the ordinary way.
@@ -247,6 +258,149 @@ TEST_F(WpDocsOutboxTest, changeTakenAndItsAnswerLost_reachesTheServerOnceAndNoth
             EXPECT_EQ(shortQueue(), 0);
             EXPECT_EQ(longQueue(), 0);
         }
+    }
+}
+
+// The server's deletion leaves the record's change time as it was, so a list
+// asked since a time says nothing of it. A deletion of each kind the point
+// deletes, taken by the server and its answer lost, with the downloads
+// incremental: the next download asks the kind whole, finds the record
+// deleted (or, from a server whose whole list leaves deleted records out,
+// finds none), and the deletion is done; it reaches the server once.
+TEST_F(WpDocsOutboxTest, deletionWhoseAnswerIsLost_withListsSinceATime_reachesTheServerOnce)
+{
+    server.store().listsSinceStartDate = true;
+    settings.m_global.docsBaseFullSyncTimestamp = clock.now().addSeconds(-60);
+    settings.m_connection.docsBaseFullSyncPeriodicity = Periodicity::daily;
+    runVoid(settingsStore->realoadSettings({.all = true}));
+    struct Kind {
+        const char *what;
+        IDocumentType type;
+        const char *list;
+        std::function<qint64(qint64 number)> make;   // sent, its local id
+        std::function<void(qint64 id)> remove;
+        std::function<bool(qint64 id)> heldHere;
+        std::function<std::optional<qint64>(qint64 id)> serverId;
+    };
+    const Kind kinds[] = {
+        {"shipment", IDocumentType::outcome, "get_outcome_list", [this](qint64 n) { return sent(repo->addDocOutcome(closedShipment(n))); },
+         [this](qint64 id) { repo->removeDocOutcomeList(QList<qint64>{id}); },
+         [this](qint64 id) { return repo->getDocOutcome(id).has_value(); },
+         [this](qint64 id) { return repo->getDocOutcome(id)->serverId; }},
+        {"receipt", IDocumentType::prodIncome, "get_prod_income_list",
+         [this](qint64 n) {
+             ProdIncomeModel receipt = closedReceipt(n);
+             receipt.id = repo->addDocProdIncome(receipt);
+             repo->updateDocProdIncome(receipt, true);
+             return sent(receipt.id);
+         },
+         [this](qint64 id) { repo->removeDocProdIncomeList(QList<qint64>{id}); },
+         [this](qint64 id) { return repo->getDocProdIncome(id).has_value(); },
+         [this](qint64 id) { return repo->getDocProdIncome(id)->serverId; }},
+        {"movement", IDocumentType::inmove, "get_inmove_list", [this](qint64 n) { return sent(repo->addDocInmove(closedMovement(n))); },
+         [this](qint64 id) { repo->removeDocInmoveList(QList<qint64>{id}); },
+         [this](qint64 id) { return repo->getDocInmove(id).has_value(); },
+         [this](qint64 id) { return repo->getDocInmove(id)->serverId; }},
+        {"harvest trip", IDocumentType::hreestrReis, "get_harv_party_list",
+         [this](qint64 n) {
+             const qint64 journal = sent(repo->addDocHreestr(shiftHarvestRegistry()));
+             return sent(repo->addDocHreestrReis(closedTripIn(journal, 30000 + double(n))));
+         },
+         [this](qint64 id) { repo->removeDocHreestrReisList(QList<qint64>{id}); },
+         [this](qint64 id) { return repo->getDocHreestrReis(id).has_value(); },
+         [this](qint64 id) { return repo->getDocHreestrReis(id)->serverId; }},
+    };
+    const QString deletion = QStringLiteral("delete_doc");
+    qint64 number = 400;
+    for (const bool leftOut : {false, true})
+    for (const Kind &kind : kinds) {
+        SCOPED_TRACE(std::string(kind.what) + (leftOut ? ", the whole list leaving it out" : ""));
+        const qint64 id = kind.make(++number);
+        const std::optional<qint64> serverId = kind.serverId(id);
+        ASSERT_TRUE(serverId);
+        clock.advanceMs(60000);
+        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())))
+            << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+        clock.advanceMs(60000);
+        kind.remove(id);
+        const int before = count(deletion);
+        loseNext(deletion, true, gatewayTimeOut());
+        EXPECT_FALSE(send());
+        ASSERT_EQ(count(deletion), before + 1);
+        ASSERT_EQ((*serverRecord(kind.list, *serverId))["_"], "D");
+        if (leftOut) {
+            Json &records = server.store().value(QString::fromLatin1(kind.list));
+            records.erase(std::ranges::find_if(records, [&](const Json &r) { return r["_0"] == *serverId; }));
+        }
+        // A list of the kind since a time, begun after the request ended,
+        // cannot tell; only the whole list can.
+        QList<SendingQueueElementModel> queued = repo->getSendingShortQueue() + repo->getSendingQueue();
+        const auto entry = std::ranges::find(queued, IDocumentType::modDocDelete, &SendingQueueElementModel::docType);
+        ASSERT_NE(entry, queued.end());
+        store->outbox().listed(kind.type, store->outbox().downloadBegins());
+        EXPECT_FALSE(store->outbox().changeMayGo(*entry, kind.type));
+        EXPECT_TRUE(store->outbox().deletionWaits(kind.type));
+        clock.advanceMs(60000);
+        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())))
+            << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+        clock.advanceMs(1000);
+        EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+        EXPECT_EQ(count(deletion), before + 1) << "deleted a second time";
+        EXPECT_FALSE(kind.heldHere(id));
+        EXPECT_FALSE(repo->getModDocDeleteFromDoc(id, kind.type));
+        EXPECT_EQ(shortQueue() + longQueue(), 0);
+        // Nothing waits: the download after asks since a time again.
+        clock.advanceMs(60000);
+        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
+        EXPECT_EQ(lastBodyOf(kind.list).value("signfull", Json()), 0);
+    }
+}
+
+// A harvest trip's update taken by the server, its answer lost, at a
+// weighing point whose server id is 12 or 0: the client writes the session's
+// point over the trip's own, so the record holds what the trip holds here
+// with the session's point, and the update is done after the next download;
+// it reaches the server once.
+TEST_F(WpDocsOutboxTest, tripUpdateWhoseAnswerIsLost_isFoundDoneAtAWeighingPointOfAnyServerId)
+{
+    const QString update = QStringLiteral("update_hreestr_reis");
+    for (const qint64 point : {qint64(12), qint64(0)}) {
+        SCOPED_TRACE(testing::Message() << "weighing point " << point);
+        settings.m_global.wpId = point;
+        runVoid(settingsStore->realoadSettings({.all = true}));
+        if (point != 12) {
+            WeightZoneModel wp;
+            wp.id = point;
+            wp.zskId = 3;
+            repo->addWPoints({wp});
+        }
+        ASSERT_NO_FATAL_FAILURE(startStore());
+        ASSERT_TRUE(store->currentWp());
+        const qint64 journal = sent(repo->addDocHreestr(shiftHarvestRegistry()));
+        const qint64 id = sent(repo->addDocHreestrReis(closedTripIn(journal, 30000 + double(point))));
+        const std::optional<qint64> serverId = repo->getDocHreestrReis(id)->serverId;
+        ASSERT_TRUE(serverId);
+        EXPECT_EQ((*serverRecord("get_harv_party_list", *serverId))["_30"], point);
+        clock.advanceMs(2000);
+        HreestrReisModel trip = *repo->getDocHreestrReis(id);
+        trip.tara = 12100;
+        trip.netto = trip.brutto.value_or(0) - 12100;
+        repo->updateDocHreestrReis(trip, true);
+        const int before = count(update);
+        loseNext(update, true, gatewayTimeOut());
+        EXPECT_FALSE(send());
+        ASSERT_EQ(count(update), before + 1);
+        clock.advanceMs(2000);
+        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())))
+            << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+        clock.advanceMs(1000);
+        EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+        EXPECT_EQ(count(update), before + 1) << "sent a second time";
+        EXPECT_EQ((*serverRecord("get_harv_party_list", *serverId))["_8"].get<double>(), 12100);
+        EXPECT_FALSE(repo->getDocHreestrReis(id)->error);
+        EXPECT_EQ(shortQueue() + longQueue(), 0);
     }
 }
 

@@ -479,8 +479,12 @@ TEST_P(DownloadModeTest, fullAndHardRuns)
     const DateTime started = clock.now();
     if (c.lastFullHoursAgo)
         settings.m_global.docsBaseFullSyncTimestamp = started.addSeconds(-3600LL * *c.lastFullHoursAgo);
-    // Shipments were downloaded before (a kind never downloaded asks for all).
+    // Shipments were downloaded before, by a download that stored the
+    // server's clock's lead (a kind never downloaded, or a download with no
+    // lead to measure a set-back by, asks for all).
     settings.m_global.docsBaseOutcomeSyncTimestamp = started.addSeconds(-600);
+    settings.m_global.docsBaseSyncTimestamp = started.addSeconds(-600);
+    settings.m_global.docsBaseServerSyncTimestamp = started.addSeconds(-600);
     settings.m_global.dataUpdateIsRequired = c.dataUpdateIsRequired;
     settings.m_connection.docsBaseFullSyncPeriodicity = Periodicity::daily;
     settings.m_connection.docsBaseFullSyncLightMode = c.lightMode;

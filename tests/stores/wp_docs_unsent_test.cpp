@@ -1438,6 +1438,62 @@ TEST_F(WpDocsUnsentTest, recordOfAnotherDocumentUnderALocalServerId_leavesTheLoc
     EXPECT_EQ(repo->getDocOutcome(mine)->netto, before.netto);
 }
 
+// Two records of one download that are other documents than the shipments
+// here under their server ids (each numbered as another shipment here): both
+// are said, in the order the server's list gave them, in the download's
+// failure and in the administrators' log.
+TEST_F(WpDocsUnsentTest, twoConflictsFoundByOneDownload_areSaidInTheOrderFound)
+{
+    signInAsAdministrator();
+    repo->addDocnumReserve({.doctype = 0, .docpref = QStringLiteral("ОТ"), .min = 1, .max = 100});
+    qint64 number = 10;
+    for (const bool laterFirst : {true, false}) {
+        SCOPED_TRACE(laterFirst ? "the later shipment's record first" : "the earlier shipment's record first");
+        const qint64 a = sentShipment(++number);
+        const qint64 b = sentShipment(++number);
+        const qint64 aNumber = number - 1, bNumber = number;
+        const qint64 aOther = sentShipment(number + 20), bOther = sentShipment(number + 21);
+        ASSERT_TRUE(repo->getDocOutcome(aOther) && repo->getDocOutcome(bOther));
+        Json &records = server.store().value(QStringLiteral("get_outcome_list"));
+        const auto numbered = [&](qint64 id, qint64 as) {
+            Json *record = serverShipment(*repo->getDocOutcome(id)->serverId);
+            (*record)["_10"] = as;
+            (*record)["_"] = "U";
+            (*record)["_47"] = isoText(clock.now().addSeconds(60));
+        };
+        numbered(a, number + 20);
+        numbered(b, number + 21);
+        // The list gives the two in the row's order.
+        const qint64 firstId = *repo->getDocOutcome(laterFirst ? b : a)->serverId;
+        const auto at = std::ranges::find_if(records, [&](const Json &r) { return r["_0"] == firstId; });
+        ASSERT_NE(at, records.end());
+        Json moved = *at;
+        records.erase(at);
+        records.insert(records.begin(), moved);
+        number += 21;
+
+        clock.advanceMs(1000);
+        const qsizetype logBefore = store->admLog().size();
+        EXPECT_FALSE(valueOf(run(store->docsBaseSynchronize(true))));
+        const QString first = QString::fromUtf8("№ ОТ-%1").arg(laterFirst ? bNumber : aNumber);
+        const QString second = QString::fromUtf8("№ ОТ-%1").arg(laterFirst ? aNumber : bNumber);
+        const QString said = errDescription(store->docsLoader().docBaseSyncException());
+        const QString log = store->admLog().mid(logBefore).join(u'\n');
+        for (const QString &text : {said, log}) {
+            ASSERT_TRUE(text.contains(first) && text.contains(second)) << qPrintable(text);
+            EXPECT_LT(text.indexOf(first), text.indexOf(second)) << qPrintable(text);
+        }
+        // Both stay as they were here; the next round's records are its own.
+        EXPECT_EQ(repo->getDocOutcome(a)->docNum, aNumber);
+        EXPECT_EQ(repo->getDocOutcome(b)->docNum, bNumber);
+        numbered(a, aNumber);
+        numbered(b, bNumber);
+        clock.advanceMs(1000);
+        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize(true))))
+            << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+    }
+}
+
 // The server on this address was replaced: it takes the create of a new
 // document and answers with the server id a document of the same kind here
 // holds from the server before it. The server has the new document, so it is
@@ -2531,6 +2587,25 @@ protected:
         EXPECT_FALSE(since->isBefore(at.addSeconds(-2))) << qPrintable(since->toQDateTime().toString(Qt::ISODate));
     }
 
+    // The body of the last request of the shipments' list.
+    Json lastShipmentListBody() const
+    {
+        for (int i = int(server.requests().size()) - 1; i >= 0; --i) {
+            const Json body = server.body(i);
+            if (body.value("method", std::string()) == "get_outcome_list")
+                return body;
+        }
+        return Json::object();
+    }
+    // The server's shipment orders of that material.
+    int serverOrdersOf(qint64 material)
+    {
+        int count = 0;
+        for (const Json &record : server.store().value(QStringLiteral("get_outcome_task_list_v2")))
+            count += record["_4"] == material ? 1 : 0;
+        return count;
+    }
+
     const std::chrono::hours offset{GetParam()};
     qint64 shipment = -1;
     qint64 serverId = -1;
@@ -2665,6 +2740,127 @@ TEST_P(ServerClockOffsetTest, serverClockForwardThenBack_theChangeArrivesThoughA
     clock.advanceMs(600000);
     ASSERT_TRUE(download());
     EXPECT_EQ(repo->getDocOutcome(shipment)->ttnNumber, QStringLiteral("ТТН-1"));
+}
+
+// Both clocks set back together right after a download, by seconds, a
+// minute either side or an hour: each more than the time since that download
+// and less than the time until the next, so the server's clock's lead is
+// what it was, and at the next download's start neither clock reads earlier
+// than at the last one's end. The office's change made right after, and the
+// create of a shipment order whose answer was lost, stamped before the moment
+// the first download asked from, come with the next incremental download:
+// the change is taken, the order is found on the server and never created a
+// second time; also when the program started again in between.
+TEST_P(ServerClockOffsetTest, bothClocksSetBackTogether_theChangeRightAfterArrivesAndTheLostCreateIsFound)
+{
+    using std::chrono::seconds;
+    const QString create = QStringLiteral("create_outcome_task");
+    const seconds backs[] = {seconds(3), seconds(59), seconds(61), seconds(3600)};
+    int round = 0;
+    for (const bool restart : {false, true}) {
+        for (const seconds back : backs) {
+            SCOPED_TRACE(testing::Message() << "set back " << back.count() << " s" << (restart ? ", restarted" : ""));
+            const QString ttn = QStringLiteral("ТТН-%1").arg(++round);
+            clock.advanceMs(600000);
+            ASSERT_TRUE(download());
+            clock.advanceMs(1000);
+            // The server's clock follows this computer's.
+            clock.set(clock.now().addSeconds(-back.count()));
+            changedOnTheMovedClock(ttn);
+            OutcomeTaskModel order = shipmentOrder();
+            order.materialId = 900 + round;
+            const qint64 orderId = repo->addDocOutcomeTask(order);
+            sendLosingTheAnswer(create, true, StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
+            ASSERT_EQ(serverOrdersOf(order.materialId), 1);
+            ASSERT_FALSE(repo->getDocOutcomeTask(orderId)->serverId);
+            clock.advanceMs((back.count() + 600) * 1000);
+            if (restart)
+                ASSERT_NO_FATAL_FAILURE(startStore());
+            ASSERT_TRUE(download());
+            EXPECT_EQ(repo->getDocOutcome(shipment)->ttnNumber, ttn);
+            EXPECT_TRUE(repo->getDocOutcomeTask(orderId)->serverId);
+            clock.advanceMs(1000);
+            run(store->docsLongtermSendingSynchronize());
+            EXPECT_EQ(serverOrdersOf(order.materialId), 1) << "created a second time";
+            EXPECT_TRUE(repo->getDocOutcomeTask(orderId)->serverId);
+        }
+    }
+}
+
+// The same set-back, and the computer started again before the next
+// download, which runs at once (the lost create's next send asks for it):
+// its steady clock tells nothing now, but this computer's time is earlier
+// than the last download's end. Each kind is asked whole, and the log says
+// why.
+TEST_P(ServerClockOffsetTest, bothClocksSetBackAndTheComputerStartedAgain_theNextDownloadAsksEachKindWhole)
+{
+    using std::chrono::seconds;
+    signInAsAdministrator();
+    const QString create = QStringLiteral("create_outcome_task");
+    const seconds backs[] = {seconds(3), seconds(59), seconds(61), seconds(3600)};
+    int round = 0;
+    for (const seconds back : backs) {
+        SCOPED_TRACE(testing::Message() << "set back " << back.count() << " s");
+        const QString ttn = QStringLiteral("ТТН-%1").arg(++round);
+        clock.advanceMs(600000);
+        ASSERT_TRUE(download());
+        clock.advanceMs(1000);
+        clock.set(clock.now().addSeconds(-back.count()));
+        changedOnTheMovedClock(ttn);
+        OutcomeTaskModel order = shipmentOrder();
+        order.materialId = 950 + round;
+        const qint64 orderId = repo->addDocOutcomeTask(order);
+        sendLosingTheAnswer(create, true, StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
+        clock.setSteadyUs(5 * 1000000);
+        ASSERT_NO_FATAL_FAILURE(startStore());
+        ASSERT_NO_FATAL_FAILURE(signInAsAdministrator());
+        clock.advanceMs(1000);
+        const qsizetype logBefore = store->admLog().size();
+        run(store->docsLongtermSendingSynchronize());
+        EXPECT_EQ(repo->getDocOutcome(shipment)->ttnNumber, ttn);
+        EXPECT_EQ(serverOrdersOf(order.materialId), 1) << "created a second time";
+        EXPECT_TRUE(repo->getDocOutcomeTask(orderId)->serverId);
+        const QString log = store->admLog().mid(logBefore).join(u'\n');
+        EXPECT_TRUE(log.contains(QString::fromUtf8("переведены назад"))) << qPrintable(log);
+        EXPECT_TRUE(log.contains(QString::fromUtf8("outcome_task: "))) << qPrintable(log);
+        EXPECT_TRUE(log.contains(QString::fromUtf8("документы запрошены полностью"))) << qPrintable(log);
+    }
+}
+
+// No lead of the last download stored (a settings file of the build before
+// the lead was kept; an unreadable key reads the same): the server's clock
+// set back right after that download, by less than the time until the next,
+// cannot be measured. The next download asks each kind whole, says why, and
+// the change made right after the set-back arrives.
+TEST_P(ServerClockOffsetTest, noServerClockLeadStored_theChangeRightAfterASetBackArrivesWithTheNext)
+{
+    using std::chrono::seconds;
+    signInAsAdministrator();
+    const seconds backs[] = {seconds(3), seconds(59), seconds(61), seconds(3600)};
+    int round = 0;
+    for (const seconds back : backs) {
+        SCOPED_TRACE(testing::Message() << "set back " << back.count() << " s");
+        const QString ttn = QStringLiteral("ТТН-%1").arg(++round);
+        clock.advanceMs(600000);
+        ASSERT_TRUE(download());
+        ASSERT_TRUE(settings.m_global.docsBaseServerSyncTimestamp);
+        settings.m_global.docsBaseServerSyncTimestamp = std::nullopt;
+        runVoid(settingsStore->realoadSettings({.all = true}));
+        server.store().clockOffset -= back;
+        changedOnTheMovedClock(ttn);
+        clock.advanceMs((back.count() + 600) * 1000);
+        const qsizetype logBefore = store->admLog().size();
+        ASSERT_TRUE(download());
+        EXPECT_EQ(repo->getDocOutcome(shipment)->ttnNumber, ttn);
+        const QString log = store->admLog().mid(logBefore).join(u'\n');
+        EXPECT_TRUE(log.contains(QString::fromUtf8("outcome: сдвиг часов сервера при прошлой загрузке не сохранён")))
+            << qPrintable(log);
+        // The lead is stored again: the next download asks since a time.
+        EXPECT_TRUE(settings.m_global.docsBaseServerSyncTimestamp);
+        clock.advanceMs(600000);
+        ASSERT_TRUE(download());
+        EXPECT_EQ(lastShipmentListBody().value("signfull", Json()), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(HoursBehindAndAhead, ServerClockOffsetTest, testing::Values(-11, -3, 5),

@@ -8,17 +8,26 @@
 namespace vm::test {
 
 // A clock that stands still until the test moves it.
-//   set(t)        jump to t
-//   advance(ms)   move forward
+//   set(t)          jump to t: the time of day is set, the steady clock stays
+//   advanceMs(ms)   time passes: both move forward
+//   setSteadyUs(us) the steady clock reads `us` (the computer started again)
 class FakeClock final : public Clock {
 public:
     explicit FakeClock(DateTime start = DateTime::fromParts(2024, 1, 1, 12)) : m_now(start) {}
     DateTime now() const override { return m_now; }
+    qint64 steadyUs() const override { return m_steadyUs; }
     void set(DateTime t) { m_now = t; }
-    void advanceMs(qint64 ms) { m_now = m_now.addMilliseconds(ms); }
+    void advanceMs(qint64 ms)
+    {
+        m_now = m_now.addMilliseconds(ms);
+        m_steadyUs += ms * 1000;
+    }
+    void setSteadyUs(qint64 us) { m_steadyUs = us; }
 
 private:
     DateTime m_now;
+    // An hour after the computer's start.
+    qint64 m_steadyUs = 3600LL * 1000000;
 };
 
 // Timers that fire only when the test advances time. Controls:

@@ -440,7 +440,9 @@ void registerReads(CentralServerStandIn &server)
     server.on(QStringLiteral("delete_doc"), [](const Json &body, CentralServerStandIn &s) {
         s.store().value(QStringLiteral("delete_doc")).push_back(body);
         // Its lists give the record as deleted from now on (the ids are the
-        // store's one sequence, so the id names one record).
+        // store's one sequence, so the id names one record). Its change time
+        // stays as it was: a list asked since a time does not show the
+        // deletion, the whole list does.
         const qint64 id = body.at("doc_id").get<qint64>();
         for (const SendKind &kind : kKinds) {
             if (!*kind.mapping || !s.store().has(QString::fromLatin1(kind.list)))

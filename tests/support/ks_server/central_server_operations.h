@@ -27,7 +27,9 @@ class CentralServerStandIn;
 //                      (store "parties" / "storage" as {"id"} lists),
 //                      "repaid_vsd" ({"result": 1}), links, "introduce_doc" and
 //                      "delete_doc" ({"id": [the document]}; the last two kept
-//                      under their names); a posting of a shipment, receipt,
+//                      under their names; a deletion marks the record "D"
+//                      and leaves its change time, so only a whole list
+//                      shows it); a posting of a shipment, receipt,
 //                      movement or trip the store does not hold is refused
 //                      (500, errorCode kNoSuchDocumentCode)
 //   any other "get_..."  the store's records of that name under "docs", when

@@ -50,6 +50,11 @@ DateTime settingsNeverTimestamp();
     /* the server's clock's lead as that download measured it. A later download */ \
     /* that finds less lead knows the server's clock went back in between.     */ \
     O(DateTime,  docsBaseServerSyncTimestamp,         std::nullopt,              124, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded, none) \
+    /* This computer's steady clock at that end (microseconds from the       */ \
+    /* computer's start, which setting the time of day does not move). A     */ \
+    /* later download whose time of day went on less than it did knows this */ \
+    /* computer's clock was set back in between, and by how much.            */ \
+    O(qint64,    docsBaseSyncSteadyUs,                std::nullopt,              125, OptionalId,   notParsed(asDefault),      0,  0, set, unbounded, none) \
     /* What the welcome screen shows of the last runs after a restart: the end  */ \
     /* of the last send of either queue, and whether the last send, the last    */ \
     /* download and the last reference load failed (a failure is never shown   */ \

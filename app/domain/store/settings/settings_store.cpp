@@ -71,6 +71,7 @@ QCoro::Task<> SettingsStore::realoadSettings(ReloadFlags flags)
                 .docsSyncTimestamp = d.docsSyncTimestamp,
                 .docsBaseSyncTimestamp = d.docsBaseSyncTimestamp,
                 .docsBaseServerSyncTimestamp = std::nullopt,
+                .docsBaseSyncSteadyUs = std::nullopt,
                 .docsSendLastRunEnd = std::nullopt,
                 .docsSendFailed = false,
                 .docsBaseSyncFailed = false,

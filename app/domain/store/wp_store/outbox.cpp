@@ -303,17 +303,48 @@ void Outbox::end(SendingAttemptEnd end)
         m_repo.setOtherChangeEnd(attempt->changed->first, attempt->changed->second, now);
 }
 
-void Outbox::listed(IDocumentType kind, qint64 ticket)
+void Outbox::listed(IDocumentType kind, qint64 ticket, bool whole)
 {
-    const auto [at, added] = m_listed.try_emplace(kind.value(), ticket);
-    if (!added && at->second < ticket)
-        at->second = ticket;
+    for (std::map<int, qint64> *listed : {&m_listed, whole ? &m_listedWhole : nullptr}) {
+        if (!listed)
+            continue;
+        const auto [at, added] = listed->try_emplace(kind.value(), ticket);
+        if (!added && at->second < ticket)
+            at->second = ticket;
+    }
 }
 
-bool Outbox::askedSince(const SendingAttemptModel &attempt, IDocumentType toldBy) const
+bool Outbox::deletionWaits(IDocumentType kind) const
 {
-    const auto at = m_listed.find(toldBy.value());
-    if (at == m_listed.end())
+    const QList<SendingAttemptModel> attempts = m_repo.getSendingAttempts(IDocumentType::modDocDelete);
+    return std::ranges::any_of(attempts, [&](const SendingAttemptModel &attempt) {
+        const std::optional<ModDocDeleteModel> deletion = m_repo.getModDocDelete(attempt.docLocalId);
+        return deletion && deletion->docType == kind;
+    });
+}
+
+QList<qint64> Outbox::goneFromWholeList(IDocumentType kind, const QSet<qint64> &listed)
+{
+    QList<qint64> gone;
+    for (const SendingAttemptModel &attempt : m_repo.getSendingAttempts(IDocumentType::modDocDelete)) {
+        const std::optional<ModDocDeleteModel> deletion = m_repo.getModDocDelete(attempt.docLocalId);
+        if (!deletion || deletion->docType != kind || listed.contains(deletion->docServerId))
+            continue;
+        m_repo.removeModDocDeleteList({deletion->id});
+        unqueue(IDocumentType::modDocDelete, deletion->id);
+        if (deletion->docLocalId)
+            gone.append(*deletion->docLocalId);
+        qCInfo(lcOutbox) << "the server's whole list of kind" << kind.value() << "lacks the document"
+                         << deletion->docServerId << "whose deletion's answer was lost: the deletion is done";
+    }
+    return gone;
+}
+
+bool Outbox::askedSince(const SendingAttemptModel &attempt, IDocumentType toldBy, bool whole) const
+{
+    const std::map<int, qint64> &listed = whole ? m_listedWhole : m_listed;
+    const auto at = listed.find(toldBy.value());
+    if (at == listed.end())
         return false;
     // Without an end the program ended during the request (none of this
     // run is under way here), and an end an older build stored has no place
@@ -332,9 +363,12 @@ bool Outbox::serverAsked(IDocumentType kind, qint64 localId) const
 
 bool Outbox::changeMayGo(const SendingQueueElementModel &entry, IDocumentType toldBy) const
 {
+    // A deletion's record keeps its change time: only the whole list, where
+    // the record is gone or marked deleted, tells that the server took it.
+    const bool whole = entry.docType == IDocumentType::modDocDelete;
     for (const SendingAttemptModel &attempt : m_repo.getSendingAttempts(entry.docType)) {
         if (attempt.docLocalId == entry.docId)
-            return askedSince(attempt, toldBy);
+            return askedSince(attempt, toldBy, whole);
     }
     return true;
 }

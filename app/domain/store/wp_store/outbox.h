@@ -143,8 +143,18 @@ public:
     // A download of the kind's list (for drivers and parties made here, of
     // the reference lists, matched against them) that began at `ticket`
     // succeeded: what it brought tells whether the server took each create
-    // of the kind whose request had ended before it.
-    void listed(IDocumentType kind, qint64 ticket);
+    // of the kind whose request had ended before it. A list asked since a
+    // time tells nothing of a deletion (the server's deletion leaves the
+    // record's change time as it was); a `whole` one does.
+    void listed(IDocumentType kind, qint64 ticket, bool whole = false);
+    // Whether the deletion of a document of the kind may have reached the
+    // server without a definite answer: only the kind's whole list tells.
+    bool deletionWaits(IDocumentType kind) const;
+    // The kind's whole list holds none of `listed` (server ids) for a
+    // document whose deletion may have reached the server: the server holds
+    // it no more, and the deletion is done. The local ids of those documents,
+    // which the caller removes here. Inside the download's transaction.
+    QList<qint64> goneFromWholeList(IDocumentType kind, const QSet<qint64> &listed);
 
     // The rows of the sending queues that cannot be read (a damaged cell),
     // each named in Russian: they are left as they are, and nothing of them
@@ -191,7 +201,7 @@ private:
     };
     static std::optional<Doubt> doubtOf(const QString &refusal);
     void end(SendingAttemptEnd end);
-    bool askedSince(const SendingAttemptModel &attempt, IDocumentType toldBy) const;
+    bool askedSince(const SendingAttemptModel &attempt, IDocumentType toldBy, bool whole = false) const;
     // Whether a request of the queued object may have reached the server.
     bool marked(IDocumentType entryKind, qint64 entryId) const;
     // Its entries leave both queues: nothing of it waits.
@@ -218,8 +228,9 @@ private:
     qint64 next();
     std::optional<qint64> m_sequence;
     // Where the last successful download of each kind began, this run of
-    // the program (see listed).
+    // the program (see listed); of its whole list in m_listedWhole.
     std::map<int, qint64> m_listed;
+    std::map<int, qint64> m_listedWhole;
 };
 
 } // namespace vm

@@ -9,6 +9,7 @@
 #include "domain/store/wp_store/document_texts.h"
 #include "domain/store/wp_store/wp_docs_lost_creates.h"
 #include "domain/store/wp_store/outbox.h"
+#include "domain/store/wp_store/wp_docs_clock.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "utils/clock.h"
 #include "utils/exceptions.h"
@@ -98,65 +99,9 @@ namespace {
 using namespace docs_lost;
 using Links = WpDocsLoader::Links;
 using Since = KsRepository::Since;
+using docs_clock::fromSetting;
 
-// The server's clock against this computer's, read with "get_time" once at
-// the start of a download. The server's time, read between the local moments
-// t0 and t1 and given in whole seconds, is at most its clock at t1 and at most
-// its clock at t0 plus the exchange and a second. So at any later local moment
-// t the server's clock is at least t + (server time - t1), and at most
-// t + (server time - t0) + 1 s, whatever the two clocks say: the first bound
-// gives each kind's since-time, the second judges a server version newer.
-// The first bound is stored with the end of each download; the next one that
-// finds the server's clock less ahead than that has seen it set back, by any
-// amount, even one the time between the two downloads hides.
-struct ServerClock {
-    std::optional<qint64> aheadAtLeastUs;   // none: the server could not tell
-    std::optional<qint64> aheadAtMostUs;
-    std::optional<DateTime> atStart;         // the server's time the run began with
-    DateTime readAt;                         // this computer's time it was asked at
-    // The server's clock's lead at the end of the last download, as it was
-    // stored then; none before the first.
-    std::optional<qint64> leadBeforeUs;
-
-    // The lead as it stays stored after this run: the lead measured now, or
-    // without a measure the lead before.
-    std::optional<qint64> leadAfter() const { return aheadAtLeastUs ? aheadAtLeastUs : leadBeforeUs; }
-
-    // How far the server's clock may have gone back against this computer's
-    // since a since-time was taken: by as much as its lead then exceeds its
-    // lead now. What the server stamped after a set-back lies that much
-    // before the since-time at most.
-    qint64 mayHaveGoneBackUs() const
-    {
-        if (!aheadAtLeastUs || !leadBeforeUs)
-            return 0;
-        return std::max<qint64>(0, *leadBeforeUs - *aheadAtLeastUs);
-    }
-    // The server's clock surely went back since the last download: its lead
-    // now, at the most, is below its lead then.
-    bool wentBack() const { return aheadAtMostUs && leadBeforeUs && *aheadAtMostUs < *leadBeforeUs; }
-    // The same for a kind's since-time; or, whatever this computer's clock
-    // did, the server's time now is earlier than that since-time (a time the
-    // server's clock had passed).
-    bool wentBackBefore(const Since &since) const
-    {
-        return (since && atStart && since->isAfter(*atStart)) || (since && wentBack());
-    }
-    // The server's time now had its clock not gone back, at least.
-    DateTime expectedNow() const { return readAt.addMicroseconds(leadBeforeUs.value_or(0)); }
-
-    // The since-time of a list asked for at the local moment `asked`, on the
-    // server's clock: never later than the server's clock when it answered,
-    // so that no change it stamps after the answer is missed by the next run.
-    // A second less, for the whole seconds of the since-time and of the
-    // server's change times, which a list compares with "after".
-    std::optional<DateTime> sinceOf(const DateTime &asked) const
-    {
-        if (!aheadAtLeastUs)
-            return std::nullopt;
-        return asked.addMicroseconds(*aheadAtLeastUs - 1000000);
-    }
-};
+using docs_clock::ServerClock;
 
 // What one run knows: its mode, the shared id maps and the settings it
 // reads the recalculation flags from.
@@ -506,6 +451,9 @@ struct Merged {
     QList<std::pair<qint64, QList<qint64>>> inDoubt;
     qsizetype received = 0;
     std::chrono::nanoseconds fetch{0}, merge{0};
+    // The list was asked whole (no since-time): what it lacks the server
+    // does not hold.
+    bool whole = false;
 };
 
 // Whether a failure to store is of the database itself, not of a record.
@@ -665,6 +613,14 @@ bool holdsAsHere(const RecObject<typename K::Model> &record, const typename K::M
     if constexpr (requires { here.wpId = qint64{}; }) {
         if (sessionWp >= 0)
             here.wpId = sessionWp;
+    }
+    // A link this computer holds by its local id only (a trip's journal, say,
+    // sent under the server id the journal has) is the record's where both
+    // name the same row: the server id beside it is the record's then.
+    for (const KindLink<Model> &link : LinksOf<Model>::all) {
+        const std::optional<qint64> row = linkedId(here, link.local);
+        if (link.server && row && row == linkedId(resolved, link.local))
+            here.*link.server = resolved.*link.server;
     }
     bool compared = false;
     bool same = true;
@@ -1043,63 +999,45 @@ struct Step {
     std::function<Since(const GlobalSettingsModel &)> since;   // the stamped since-time
 };
 
-// Reads the server's clock for the run. Failing, the since-times stay where
-// they were (the next run asks for the same changes again, nothing is
-// missed) and unsent local changes are kept.
-QCoro::Task<> readServerClock(WpStore &store, ServerClock &clock)
-{
-    const DateTime before = store.clock().now();
-    try {
-        const DateTime server = co_await store.server().getServerTime();
-        const DateTime after = store.clock().now();
-        clock.atStart = server;
-        clock.readAt = before;
-        clock.aheadAtLeastUs = after.microsecondsTo(server);
-        clock.aheadAtMostUs = before.microsecondsTo(server) + 1000000;
-    } catch (...) {
-        const QString text = errDescription(std::current_exception());
-        qCWarning(lcDocsLoader).noquote() << QStringLiteral("wp_store : docsBase get_time ") + text
-                                                 + QStringLiteral(" (the since-times stay, unsent local changes are kept)");
-        store.addAdmLog(QString::fromUtf8("get_time ОШИБКА: ") + text
-                        + QString::fromUtf8(" (время сервера не получено: изменения будут запрошены снова)"));
-    }
-}
-
-// The since-time a kind is asked from: the stored one, or, when the
-// server's clock went back since it was taken, none (the whole list), which
-// misses no change whatever the clock did in between. Where the readings
-// cannot rule out a set-back smaller than their second, the stored one moved
-// back by as much as it may have been.
-Since sinceOfRun(WpStore &store, const char *name, const Since &stored, const Run &run)
-{
-    if (!run.serverClock || !stored)
-        return stored;
-    const ServerClock &clock = *run.serverClock;
-    if (!clock.wentBackBefore(stored))
-        return stored->addMicroseconds(-clock.mayHaveGoneBackUs());
-    const QString format = QStringLiteral("dd.MM.yyyy HH:mm:ss");
-    const QString time = clock.atStart->toQDateTime().toString(format);
-    store.addAdmLog(QLatin1String(name) + QString::fromUtf8(": часы сервера переведены назад (время сервера ") + time
-                    + (stored->isAfter(*clock.atStart)
-                           ? QString::fromUtf8(" раньше времени прошлой загрузки ")
-                                 + stored->toQDateTime().toString(format)
-                           : QString::fromUtf8(" раньше, чем было бы по ходу часов этого компьютера: ")
-                                 + clock.expectedNow().toQDateTime().toString(format))
-                    + QString::fromUtf8("), документы запрошены полностью"));
-    return std::nullopt;
-}
-
 template <class K>
 QCoro::Task<Merged> loadKind(WpStore &store, Links &links, const Run &run, const char *name)
 {
-    const Since since = sinceOfRun(store, name, K::since(run.global), run);
+    // A deletion whose answer was lost is told only by the whole list: the
+    // server's deletion leaves the record's change time as it was, so a list
+    // since a time says nothing of it.
+    const Since stored = K::since(run.global);
+    const bool deletionWaits = store.outbox().deletionWaits(K::kind);
+    if (deletionWaits && stored)
+        store.addAdmLog(QLatin1String(name)
+                        + QString::fromUtf8(": удаление документа ожидает проверки на сервере, документы запрошены "
+                                            "полностью"));
+    const Since since = deletionWaits ? std::nullopt : docs_clock::sinceOfRun(store, name, stored, run.serverClock);
     QElapsedTimer timer;
     timer.start();
     QList<RecObject<typename K::Model>> records = co_await K::fetch(store.server(), since, run.full);
     const std::chrono::nanoseconds fetch = elapsedOf(timer);
     const qsizetype received = records.size();
     timer.restart();
+    const bool whole = run.full || !since;
+    QSet<qint64> listed;
+    if (whole && deletionWaits) {
+        for (const RecObject<typename K::Model> &record : std::as_const(records)) {
+            if (record.object.serverId)
+                listed.insert(*record.object.serverId);
+        }
+    }
     Merged merged = mergeDocuments<K>(store.repository(), links, run, std::move(records));
+    // What the whole list lacks the server holds no more: a deletion of it
+    // that waits is done, and the document goes here too.
+    if (whole && deletionWaits) {
+        WpCollectionsRepository &repo = store.repository();
+        repo.runInTransaction([&] {
+            const QList<qint64> gone = store.outbox().goneFromWholeList(K::kind, listed);
+            if (!gone.isEmpty())
+                K::remove(repo, gone);
+            merged.removed += gone.size();
+        });
+    }
     for (const auto &[localId, conflict] : std::as_const(merged.createsTaken))
         store.outbox().keepCreateTaken(K::kind, localId, conflict);
     for (const auto &[localId, serverIds] : std::as_const(merged.inDoubt)) {
@@ -1121,6 +1059,7 @@ QCoro::Task<Merged> loadKind(WpStore &store, Links &links, const Run &run, const
     merged.received = received;
     merged.fetch = fetch;
     merged.merge = elapsedOf(timer);
+    merged.whole = whole;
     co_return merged;
 }
 
@@ -1128,8 +1067,8 @@ QCoro::Task<Merged> loadCertificates(WpStore &store, Links &links, const Run &ru
 {
     QElapsedTimer timer;
     timer.start();
-    QList<RecObject<FgisMercuryModel>> records = co_await store.server().getVsdList(
-        sinceOfRun(store, "vsd", run.global.docsBaseVsdSyncTimestamp, run), run.full);
+    const Since since = docs_clock::sinceOfRun(store, "vsd", run.global.docsBaseVsdSyncTimestamp, run.serverClock);
+    QList<RecObject<FgisMercuryModel>> records = co_await store.server().getVsdList(since, run.full);
     const std::chrono::nanoseconds fetch = elapsedOf(timer);
     const qsizetype received = records.size();
     timer.restart();
@@ -1141,6 +1080,7 @@ QCoro::Task<Merged> loadCertificates(WpStore &store, Links &links, const Run &ru
     merged.received = received;
     merged.fetch = fetch;
     merged.merge = elapsedOf(timer);
+    merged.whole = run.full || !since;
     co_return merged;
 }
 
@@ -1173,13 +1113,6 @@ std::vector<Step> steps()
         stepOf<HreestrConGroupLoad>("hreestr_con_group"),
         stepOf<HreestrBoxLoad>("hreestr_box"),
     };
-}
-
-std::optional<DateTime> fromSetting(const DateTime &value)
-{
-    if (value == settingsNeverTimestamp())
-        return std::nullopt;
-    return value;
 }
 
 } // namespace
@@ -1359,11 +1292,8 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
         run.wpJurpersonId = wp->jurpersonId;
     QStringList notStored;
     run.notStored = &notStored;
-    ServerClock serverClock;
-    if (const std::optional<DateTime> lastEnd = fromSetting(run.global.docsBaseSyncTimestamp);
-        lastEnd && run.global.docsBaseServerSyncTimestamp)
-        serverClock.leadBeforeUs = lastEnd->microsecondsTo(*run.global.docsBaseServerSyncTimestamp);
-    co_await readServerClock(m_store, serverClock);
+    ServerClock serverClock = docs_clock::clockOfRun(run.global, m_store.clock());
+    co_await docs_clock::readServerClock(m_store, serverClock);
     run.serverClock = &serverClock;
     run.outbox = &m_store.outbox();
     Links links(m_store.repository());
@@ -1378,15 +1308,21 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
             const Merged merged = co_await all[i].work(m_store, links, run);
             // The since-time is the server's: its lists compare it with
             // their own change times.
+            // Without the server's clock the kind keeps its since-time, moved
+            // back where this computer's clock went back.
             if (const std::optional<DateTime> since = serverClock.sinceOf(kindStart))
                 all[i].stamp(stamps, *since);
+            else if (const std::optional<DateTime> kept =
+                         docs_clock::sinceAfterFailure(all[i].since(run.global), serverClock))
+                all[i].stamp(stamps, *kept);
             // What this download brought tells of every create of the kind
-            // whose request ended before it started.
+            // whose request ended before it started; a whole list tells of
+            // its deletions too.
             if (all[i].kind)
-                m_store.outbox().listed(*all[i].kind, kindTicket);
+                m_store.outbox().listed(*all[i].kind, kindTicket, merged.whole);
             else
                 // The certificates' list tells of the repayments.
-                m_store.outbox().listed(IDocumentType::modRepaidVsd, kindTicket);
+                m_store.outbox().listed(IDocumentType::modRepaidVsd, kindTicket, merged.whole);
             m_lastTimings.push_back({all[i].name, merged.received, merged.fetch, merged.merge});
             m_store.addAdmLog(QLatin1String(all[i].name) + QStringLiteral(" +") + QString::number(merged.inserted)
                               + QStringLiteral(" ~") + QString::number(merged.replaced) + QStringLiteral(" -")
@@ -1397,11 +1333,12 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
                                      : QString()));
         } catch (...) {
             const std::exception_ptr failure = std::current_exception();
-            // The kind keeps its since-time, moved back by as much as the
-            // server's clock may have gone back since it was taken: the next
-            // run compares the server's clock with its lead now.
-            if (const Since since = all[i].since(run.global); since && serverClock.mayHaveGoneBackUs() > 0)
-                all[i].stamp(stamps, since->addMicroseconds(-serverClock.mayHaveGoneBackUs()));
+            // The kind keeps a since-time that misses nothing of what the
+            // clocks did before this run: the next run measures them from
+            // this run's end.
+            if (const std::optional<DateTime> since =
+                    docs_clock::sinceAfterFailure(all[i].since(run.global), serverClock))
+                all[i].stamp(stamps, *since);
             if (!anyFailed)
                 docBaseSyncException.set(failure);
             anyFailed = true;
@@ -1416,8 +1353,7 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
 
     const DateTime end = m_store.clock().now();
     stamps.docsBaseSyncTimestamp = end;
-    if (const std::optional<qint64> lead = serverClock.leadAfter())
-        stamps.docsBaseServerSyncTimestamp = end.addMicroseconds(*lead);
+    docs_clock::stampEnd(stamps, serverClock, end, m_store.clock().steadyUs());
     if (run.full && !anyFailed) {
         stamps.docsBaseFullSyncTimestamp = end;
         stamps.dataUpdateIsRequired = false;
