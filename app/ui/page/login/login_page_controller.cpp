@@ -23,6 +23,7 @@
 #include "vorn_widgets/theme/app_theme.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 namespace vm {
 namespace {
@@ -77,13 +78,19 @@ T &required(const Services &services, const char *name)
 
 // "Ошибка #000001": the preset already runs. The placeholders are named
 // without their "@": the fill puts it in front.
-PageMessage duplicatePresetMessage(int preset)
+// A refusal that rests on the heartbeat file's time alone names the file and
+// what to do when nothing runs.
+PageMessage duplicatePresetMessage(int preset, const QString &unverifiedHeartbeat)
 {
+    QString description =
+        l10n::text(l10n::key::exception_duplicateOfThePresetSubtitle, {{QStringLiteral("preset"), QString::number(preset)}});
+    if (!unverifiedHeartbeat.isEmpty())
+        description += QStringLiteral("\n")
+            + l10n::text(l10n::key::exception_duplicateOfThePresetUnverified,
+                         {{QStringLiteral("file"), QDir::toNativeSeparators(unverifiedHeartbeat)}});
     return PageMessage{
         l10n::text(l10n::key::exception_errorWithNum, {{QStringLiteral("num"), QStringLiteral("000001")}}),
-        l10n::text(l10n::key::exception_duplicateOfThePresetTitle),
-        l10n::text(l10n::key::exception_duplicateOfThePresetSubtitle, {{QStringLiteral("preset"), QString::number(preset)}}),
-        PageMessage::Tone::error};
+        l10n::text(l10n::key::exception_duplicateOfThePresetTitle), description, PageMessage::Tone::error};
 }
 
 // A set-up that needs an administrator's sign-in.
@@ -389,7 +396,8 @@ QCoro::Task<> LoginPageController::enterBrowser()
 
 QCoro::Task<> LoginPageController::showDuplicatePreset()
 {
-    PageMessage duplicate = duplicatePresetMessage(preset);
+    const AppArgsOptions *options = m_services.find<AppArgsOptions>();
+    PageMessage duplicate = duplicatePresetMessage(preset, options ? options->unverifiedHeartbeat : QString());
     co_await m_dialogs.message(std::move(duplicate));
 }
 
