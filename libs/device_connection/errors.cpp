@@ -20,6 +20,25 @@ SocketException::SocketException(QString message)
 }
 
 namespace {
+QString weightText(double value)
+{
+    return QString::number(value, 'g', 15).replace(u'-', QChar(0x2212));
+}
+
+QString refusalText(double weight, double limit)
+{
+    return QString::fromUtf8("Вес с весов не принят: %1 вне диапазона весов (от %2 до %3). Проверьте индикатор и "
+                             "линию связи.")
+        .arg(weightText(weight), weightText(-limit), weightText(limit));
+}
+} // namespace
+
+WeightOutOfRange::WeightOutOfRange(double weight, double limit)
+    : DeviceException(refusalText(weight, limit), refusalText(weight, limit)), m_weight(weight)
+{
+}
+
+namespace {
 const char *kindName(DeviceError::Kind kind)
 {
     switch (kind) {

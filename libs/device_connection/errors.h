@@ -58,6 +58,18 @@ public:
     explicit SocketException(QString message);
 };
 
+// A frame read whole whose weight lies beyond what the scale can weigh (a
+// frame garbled on the line, an indicator sending nonsense): refused, so that
+// no document takes it. Its text is the reason the weighing form shows.
+class WeightOutOfRange final : public DeviceException {
+public:
+    WeightOutOfRange(double weight, double limit);
+    double weight() const { return m_weight; }
+
+private:
+    double m_weight;
+};
+
 // The error kind. `kind` names the check that failed.
 class DeviceError final : public std::logic_error {
 public:

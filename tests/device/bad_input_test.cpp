@@ -117,6 +117,54 @@ TEST(BadFrames, weightThatIsNoFiniteNumber_isAParseFailure)
         failureText(device->lastException()));
 }
 
+// A frame read whole whose weight lies beyond the scale's range, either way
+// of zero, is refused with its reason; the bound itself is a weight. Through
+// the read timer of a stream protocol, as the weighing worker reads it.
+TEST(BadFrames, weightBeyondTheScalesRange_isRefusedWithItsReasonAndLeavesNoWeight)
+{
+    struct Case {
+        const char *shown;
+        std::optional<double> weight;   // none: refused
+    };
+    const Case cases[] = {
+        {"99999999999", std::nullopt}, {"1000000.5", std::nullopt}, {"-1000001", std::nullopt},
+        {"1000000", 1000000.0},        {"-1000000", -1000000.0},   {"25340", 25340.0},
+    };
+    FakeClock clock;
+    FakeTimerFactory timers(&clock);
+    auto line = std::make_shared<FakeConnecter>();
+    auto device = WeigherRDeviceController::fromType(timers);
+    device->setConnecter(line);
+    device->setProtocol(&protocol(2));
+    Options options;
+    options.readTimerTime = 100ms;
+    device->setOptions(options);
+    timers.advanceMs(0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shown);
+        // The display text, reversed, then "=".
+        QByteArray frame(c.shown);
+        std::reverse(frame.begin(), frame.end());
+        line->feed(frame + '=');
+        timers.advanceMs(100);
+        EXPECT_EQ(device->lastWeight(), c.weight);
+        if (c.weight) {
+            EXPECT_FALSE(device->lastException());
+            continue;
+        }
+        ASSERT_TRUE(device->lastException());
+        try {
+            std::rethrow_exception(device->lastException());
+        } catch (const WeightOutOfRange &refused) {
+            EXPECT_EQ(refused.message(), QString::fromUtf8("Вес с весов не принят: %1 вне диапазона весов (от −1000000 "
+                                                           "до 1000000). Проверьте индикатор и линию связи.")
+                                             .arg(QString::fromLatin1(c.shown).replace(u'-', QChar(0x2212))));
+        } catch (...) {
+            ADD_FAILURE() << qPrintable(failureText(device->lastException()));
+        }
+    }
+}
+
 // ---- The frame search ----
 
 // One frame followed by a long run of bytes that hold none: the search grows

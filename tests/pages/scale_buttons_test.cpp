@@ -27,6 +27,15 @@
 #include "ui/ui_test_support.h"
 #include "utils/services.h"
 #include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/app_text_field.h"
+#include "data/repository/weighing/weighing_repository_impl.h"
+#include "data/source/remote/periphery/weighing/weighing_service.h"
+#include "device_connection/options/options.h"
+#include "indicator/fixed_port_catalogue.h"
+#include "indicator/simulated_indicator.h"
+#include "ui/page/doc_core/doc_lifecycle.h"
+
+#include <QLabel>
 
 using namespace Qt::StringLiterals;
 
@@ -309,6 +318,112 @@ TEST_F(ScaleButtonsTest, eachPagesScaleButtonsWeighExactlyWhileItsDocumentMayBeW
         shown.controller->close();
         settle();
     }
+}
+
+// The scale's reading through the real weighing worker and a simulated
+// indicator on TCP (the "ВАД" protocol), into a trip page's weighing form
+// and its save after the weight changed. A reading beyond
+// the scale's range (the indicator's frame garbled into 99 999 999 999) is
+// refused with its reason under the weights and never stored; the next sound
+// reading is taken and stored.
+class ScaleReadingTest : public ScaleButtonsTest {
+protected:
+    void SetUp() override
+    {
+        ScaleButtonsTest::SetUp();
+        IndicatorSetup setup;
+        setup.protocolId = 7;
+        setup.adr = 1;
+        indicator = std::make_unique<SimulatedIndicator>(setup);
+        ASSERT_TRUE(indicator->listenTcp());
+        SettingsModel line = SettingsModel::defaultSettings();
+        line.global.weighingLogPath = path(u"weighing.log"_s);
+        line.weighing.platform = WeighingPlatform::digital;
+        line.weighing.protocolId = 7;
+        Options options;
+        options.adr = UByte(1);
+        options.responseTime = std::chrono::milliseconds(40);
+        line.weighing.protocolOptions = options.toString();
+        line.weighing.connectionType = 1;
+        line.weighing.netIP = u"127.0.0.1"_s;
+        line.weighing.netPort = indicator->tcpPort();
+        service = std::make_shared<WeighingService>([line] { return line; },
+                                                    WeighingWorkerEnvironment{[] { return std::make_unique<FixedPortCatalogue>(); }});
+        services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<WeighingRepositoryImpl>(service)));
+    }
+    void TearDown() override
+    {
+        service->dispose();
+        EXPECT_TRUE(service->join(3000));
+        ScaleButtonsTest::TearDown();
+    }
+
+    // The gross and net stored for the page's one document.
+    std::pair<std::optional<double>, std::optional<double>> stored(Page page)
+    {
+        EXPECT_EQ(page, Page::trip);
+        const HreestrReisModel trip = repo->getDocHreestrReisList().back();
+        return {trip.brutto, trip.netto};
+    }
+
+    // Presses the gross scale button and waits for the scale's answer to
+    // reach the form (a weight in its field or a reason under it), then
+    // lets the page's second after a weight change pass.
+    void weighGross(QWidget *view, const QString &expectedField)
+    {
+        auto *button = dynamic_cast<vw::AppButton *>(view->findChild<QWidget *>(u"vm.bruttoScale"_s));
+        ASSERT_TRUE(button);
+        const int requests = indicator->requestCount();
+        button->press();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return indicator->requestCount() > requests; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                settle();
+                return !failureShown(view).isEmpty() || grossField(view).startsWith(expectedField);
+            },
+            5000))
+            << "field " << grossField(view).toStdString();
+        timers->advanceMs(DocPageLifecycle::kWeightSaveDelayMs);
+        settle();
+    }
+    static QString failureShown(QWidget *view)
+    {
+        const auto *label = view->findChild<QLabel *>(u"vm.scaleFailure"_s);
+        return label && label->isVisible() ? label->text() : QString();
+    }
+    static QString grossField(QWidget *view)
+    {
+        const auto *field = dynamic_cast<vw::AppTextField *>(view->findChild<QWidget *>(u"vm.bruttoField"_s));
+        return field ? field->text() : QString();
+    }
+
+    std::unique_ptr<SimulatedIndicator> indicator;
+    std::shared_ptr<WeighingService> service;
+};
+
+TEST_F(ScaleReadingTest, aWeightBeyondTheScalesRangeIsRefusedWithItsReasonAndNeverStored_aSoundOneIsTaken)
+{
+    // A trip in work: its weighing is stored by the save after a weight change.
+    Shown shown = show(Page::trip, S::inWork, false);
+    ASSERT_EQ(stored(Page::trip), std::pair(std::optional(25340.0), std::optional(15340.0)));
+
+    indicator->setWeight(99999999999.0);
+    ASSERT_NO_FATAL_FAILURE(weighGross(shown.view.get(), u"99999999999"_s));
+    EXPECT_EQ(failureShown(shown.view.get()),
+              u"Вес с весов не принят: 99999999999 вне диапазона весов (от −1000000 до 1000000). Проверьте "
+              u"индикатор и линию связи."_s);
+    EXPECT_TRUE(grossField(shown.view.get()).startsWith(u"25340"_s)) << grossField(shown.view.get()).toStdString();
+    EXPECT_EQ(stored(Page::trip), std::pair(std::optional(25340.0), std::optional(15340.0))) << "nothing stored";
+
+    indicator->setWeight(60000);
+    ASSERT_NO_FATAL_FAILURE(weighGross(shown.view.get(), u"60000"_s));
+    EXPECT_EQ(failureShown(shown.view.get()), QString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored(Page::trip).first == 60000.0; }, 5000));
+    EXPECT_EQ(stored(Page::trip).second, 50000.0);
+
+    shown.view.reset();
+    shown.controller->close();
+    settle();
 }
 
 } // namespace

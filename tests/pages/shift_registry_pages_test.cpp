@@ -17,6 +17,7 @@
 #include "vorn_widgets/theme/app_theme.h"
 #include "ui/page/journals/docs_prod_income/shift_docs_controller.h"
 #include "ui/page/journals/docs_prod_income/shift_docs_view.h"
+#include "ui/widget/app_wshift_alert.h"
 #include "ui/widget/session_lists.h"
 #include <QLabel>
 #include "utils/date_format.h"
@@ -480,6 +481,73 @@ TEST_F(ShiftRegistryPagesTest, aRegistryOfTheSameDayShiftAndWeigherIsADuplicateF
     EXPECT_TRUE(queued(kIreestrQueueKind).isEmpty());
     nav().pop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened->done; }, 5000));
+}
+
+// The registry's date and the shift banner keep one rule: a night registry
+// dated D runs until D + 1 at 08:00. So the night that began yesterday
+// evening is dated yesterday when its registry is made at 07:40, and the night
+// that begins this evening gets a registry of its own at 20:30, while the
+// morning's registry then asks to be closed. Both kinds of registry, through
+// their pages and the banner over a journal.
+TEST_F(ShiftRegistryPagesTest, aNightRegistryMadeBeforeEightIsYesterdays_andTheEveningsNightGetsItsOwn)
+{
+    using namespace std::chrono;
+    const WorkShiftModel night{.id = 4, .zskId = 3, .shiftNumb = 2, .timefrom = hours(20), .timeto = hours(8), .signNight = true};
+    const WorkShiftModel day{.id = 5, .zskId = 3, .shiftNumb = 1, .timefrom = hours(8), .timeto = hours(20)};
+    store->workShiftList.assign({day, night});
+    const auto dateOf = [&](const QString &route, qint64 id) {
+        return route == route::docsConcreteHreestr ? repo->getDocHreestr(id)->whiftDate : repo->getDocIreestr(id)->docDate;
+    };
+    // The banner over a registry of the night shift dated `date`, at the clock's time.
+    const auto asksToBeClosed = [&](const DateTime &date) {
+        Obs<std::optional<DateTime>> now{clock.now()};
+        Obs<DocStatuses> status{DocStatuses::inWork};
+        return AppWshiftAlertController(now, night, date, status).isNotActualWshift();
+    };
+    for (const QString &route : {QString(route::docsConcreteHreestr), QString(route::docsIreestr)}) {
+        SCOPED_TRACE(route.toStdString());
+        raw().exec("DELETE FROM doc_new_hreestr");
+        raw().exec("DELETE FROM doc_ireestr");
+        dialogs->requests.clear();
+
+        clock.set(DateTime::fromParts(2024, 5, 10, 7, 40));
+        {
+            DocsConcreteHreestrPageController harvest(links());
+            DocsIreestrPageController journal(links());
+            for (ShiftRegistryPageController *page : {static_cast<ShiftRegistryPageController *>(&harvest),
+                                                      static_cast<ShiftRegistryPageController *>(&journal)}) {
+                ASSERT_TRUE(page->workShift.value());
+                EXPECT_EQ(page->workShift.value()->id, night.id);
+                EXPECT_EQ(page->docDateText.value(), u"09.05.2024"_s);
+                // Chosen by hand, the day shift is today's; the night again yesterday's.
+                page->onWorkShiftSelected(day);
+                EXPECT_EQ(page->docDateText.value(), u"10.05.2024"_s);
+                page->onWorkShiftSelected(night);
+                EXPECT_EQ(page->docDateText.value(), u"09.05.2024"_s);
+            }
+        }
+        const QVariant morning = saveThrough(route);
+        ASSERT_TRUE(morning.isValid()) << dialogs->kinds().join(u',').toStdString();
+        const DateTime morningDate = dateOf(route, morning.toLongLong());
+        EXPECT_EQ(morningDate, DateTime::fromParts(2024, 5, 9, 7, 40)) << "yesterday, at the time of day it was made";
+        EXPECT_FALSE(asksToBeClosed(morningDate)) << "the night it was made in still runs";
+
+        clock.set(DateTime::fromParts(2024, 5, 10, 20, 30));
+        const QVariant evening = saveThrough(route);
+        ASSERT_TRUE(evening.isValid()) << "no duplicate of the morning's: " << dialogs->kinds().join(u',').toStdString();
+        EXPECT_TRUE(dialogs->requests.empty());
+        const DateTime eveningDate = dateOf(route, evening.toLongLong());
+        EXPECT_EQ(eveningDate, DateTime::fromParts(2024, 5, 10, 20, 30));
+        EXPECT_TRUE(asksToBeClosed(morningDate)) << "Необходимо закрыть смену!";
+        EXPECT_FALSE(asksToBeClosed(eveningDate));
+
+        // A second registry of this evening's night is the duplicate.
+        const QVariant again = saveThrough(route);
+        EXPECT_FALSE(again.isValid());
+        ASSERT_EQ(dialogs->kinds(), QStringList{u"message"_s});
+        EXPECT_TRUE(dialogs->requests[0].message.text.startsWith(u"Реестр 2 смены за 10.05.2024"_s))
+            << dialogs->requests[0].message.text.toStdString();
+    }
 }
 
 TEST(ShiftRegistryTextTest, theDuplicateTextWritesThePlainNumberOrNothing)

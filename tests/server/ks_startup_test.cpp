@@ -21,7 +21,7 @@ public:
     std::optional<int> preset() const override { return 5; }
     std::optional<QString> deviceId() const override { return QStringLiteral("Linux: 4C4C4544-0042"); }
     std::optional<QString> deviceDescription() const override { return std::nullopt; }
-    bool checkAndRun(int) override { return true; }
+    InstanceCheck checkAndRun(int) override { return {}; }
     void refreshDeviceInfo() override {}
 };
 

@@ -29,7 +29,7 @@ public:
     std::optional<int> preset() const override { return checked.empty() ? std::nullopt : std::optional(checked.back()); }
     std::optional<QString> deviceId() const override { return std::nullopt; }
     std::optional<QString> deviceDescription() const override { return std::nullopt; }
-    bool checkAndRun(int p) override
+    InstanceCheck checkAndRun(int p) override
     {
         checked.push_back(p);
         return answer;
@@ -37,7 +37,7 @@ public:
     void refreshDeviceInfo() override {}
 
     std::vector<int> checked;
-    bool answer = true;
+    InstanceCheck answer;
 };
 
 struct ParseCase {
@@ -108,7 +108,7 @@ TEST(ArgsRunner, help_printsUsageAndChecksNoInstance)
 TEST(ArgsRunner, carriesPresetAndInstanceAnswer)
 {
     RecordingInstances instances;
-    instances.answer = false;
+    instances.answer = {false, QStringLiteral("/tmp/ru.norvane.vellmora.check_preset_5.dat")};
     ArgsRunner runner(instances);
     QString text;
     QTextStream out(&text);
@@ -116,6 +116,7 @@ TEST(ArgsRunner, carriesPresetAndInstanceAnswer)
     ASSERT_TRUE(options.has_value());
     EXPECT_EQ(options->preset, 5);
     EXPECT_FALSE(options->isFirstInstance);
+    EXPECT_EQ(options->unverifiedHeartbeat, QStringLiteral("/tmp/ru.norvane.vellmora.check_preset_5.dat"));
     EXPECT_EQ(instances.checked, std::vector<int>{5});
     EXPECT_TRUE(text.isEmpty());
 }
@@ -356,31 +357,61 @@ TEST_F(ProgramTest, secondProcessOfAPresetSeesTheFirst_andAStaleFileFreesIt)
         other.process.start();
         EXPECT_EQ(other.waitForInstanceLine(), QStringLiteral("preset 8 started"));
     }
-    // All ended. A file kept fresh, as a live instance keeps it, holds the
-    // preset however long the next start takes; one more than 5 whole
-    // seconds old (here 6, and it only ages while the program starts) frees
-    // it. The boundary itself is the heartbeat's own test, on a standing clock.
+    // All ended, killed, so the file stays and names the ended first
+    // instance. A file kept fresh by a live process holds the preset however
+    // long the next start takes; the file of an ended instance frees it
+    // whatever its time (a clock set back an hour, a close a moment ago),
+    // each case leaving the file of its own killed start to the next. A file
+    // of an older build, which names no process, holds by its time alone (one
+    // in the future holds however long the start takes); more than 5 whole
+    // seconds old frees it (here 6, and it only ages while the program starts). The boundary itself is the heartbeat's own test,
+    // on a standing clock.
+    enum class File { closedAnHourAhead, closedThreeSecondsAgo, live, olderBuildsFresh, olderBuildsStale };
     struct Case {
         const char *what;
-        bool keptFresh;
-        int ageSeconds;
+        File file;
         QString expected;
     };
-    const Case cases[] = {{"live", true, 0, QStringLiteral("preset 7 is already running in another instance")},
-                          {"stale", false, 6, QStringLiteral("preset 7 started")}};
+    const QString refused = QStringLiteral("preset 7 is already running in another instance");
+    const QString started = QStringLiteral("preset 7 started");
+    const Case cases[] = {{"closed, dated an hour ahead", File::closedAnHourAhead, started},
+                          {"closed 3 s ago", File::closedThreeSecondsAgo, started},
+                          {"live", File::live, refused},
+                          {"an older build's, dated an hour ahead", File::olderBuildsFresh, refused},
+                          {"an older build's, 6 s old", File::olderBuildsStale, started}};
+    const auto dateTheFile = [&](qint64 seconds) {
+        QFile file(heartbeat);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(seconds), QFileDevice::FileModificationTime));
+    };
+    const auto writeOlderBuildsFile = [&] {
+        QFile file(heartbeat);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray::number(QDateTime::currentMSecsSinceEpoch()));
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         std::unique_ptr<HeartbeatWriter> live;
-        if (c.keptFresh) {
-            live = std::make_unique<HeartbeatWriter>(heartbeat, QDateTime::currentMSecsSinceEpoch());
-        } else {
-            QFile file(heartbeat);
-            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-c.ageSeconds),
-                                         QFileDevice::FileModificationTime));
-            file.close();
+        switch (c.file) {
+        case File::closedAnHourAhead:
+            ASSERT_TRUE(QFileInfo::exists(heartbeat));
+            dateTheFile(3600);
+            break;
+        case File::closedThreeSecondsAgo:
+            ASSERT_TRUE(QFileInfo::exists(heartbeat));
+            dateTheFile(-3);
+            break;
+        case File::live: live = std::make_unique<HeartbeatWriter>(heartbeat, QDateTime::currentMSecsSinceEpoch()); break;
+        case File::olderBuildsFresh:
+            writeOlderBuildsFile();
+            dateTheFile(3600);
+            break;
+        case File::olderBuildsStale:
+            writeOlderBuildsFile();
+            dateTheFile(-6);
+            break;
         }
-        const QString folder = path(QString::fromLatin1(c.what));
+        const QString folder = path(QString::fromLatin1(c.what).replace(u' ', u'_'));
         RunningProgram next(folder);
         prepare(next.process, {QStringLiteral("-p7")}, folder);
         next.process.start();

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QCoreApplication>
 #include <QTest>
 
 namespace vm {
@@ -68,10 +70,109 @@ TEST_F(HeartbeatTest, writerKeepsTheFileFreshWithTheStartTime)
         ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
         f.close();
         EXPECT_TRUE(QTest::qWaitFor([&] { return modifiedAt(file) > old.addSecs(30); }, 2000));
+        // The start time first, then this process, which runs.
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray content = written.readAll();
+        const QByteArray expectedStart =
+            QByteArray("1700000000123 pid=") + QByteArray::number(QCoreApplication::applicationPid()) + ' ';
+        EXPECT_TRUE(content.startsWith(expectedStart)) << content.constData();
+        EXPECT_EQ(content.toLongLong(), 0) << "not one number: the start time is followed by the process";
+        EXPECT_EQ(content.left(content.indexOf(' ')).toLongLong(), 1700000000123);
+        EXPECT_EQ(ProcessIdentity::fromHeartbeat(content), currentProcessIdentity());
+        EXPECT_EQ(heartbeatHolder(file, DateTime::currentLocal()), HeartbeatHolder::liveProcess);
     }
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("1700000000123"));
+    EXPECT_FALSE(QFileInfo::exists(file)) << "the end of its writer frees the preset at once";
+}
+
+// A file that no longer holds what the writer wrote is another instance's:
+// the writer's end leaves it.
+TEST_F(HeartbeatTest, aWriterLeavesAFileItNoLongerHolds)
+{
+    const QString file = path(heartbeatFileName(4));
+    {
+        HeartbeatWriter writer(file, 1700000000123, 60000);
+        ASSERT_TRUE(QFileInfo::exists(file));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("1700000099999");
+    }
+    EXPECT_TRUE(QFileInfo::exists(file));
+}
+
+// What the file names decides where this computer can tell: the time of a
+// file whose process has ended says nothing (a clock set back leaves it in
+// the future, a close a moment ago leaves it fresh), and a running process
+// holds the preset however old its file. A file naming no process this
+// computer can check falls back to the file's time.
+TEST_F(HeartbeatTest, theProcessTheFileNamesDecides_andOnlyAnUncheckableOneFallsBackToTheFilesTime)
+{
+    const std::optional<ProcessIdentity> me = currentProcessIdentity();
+    ASSERT_TRUE(me.has_value()) << "this system tells when a process started";
+    // A real process that has ended.
+    QProcess child;
+    child.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(child.waitForStarted(5000));
+    const std::optional<ProcessIdentity> ended = processIdentity(child.processId());
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_EQ(processState(*ended), ProcessState::running);
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(5000));
+    EXPECT_EQ(processState(*ended), ProcessState::gone);
+
+    ProcessIdentity reused = *me;   // this id, started at another moment
+    reused.startTicks += '0';
+    ProcessIdentity beforeARestart = *me;
+    beforeARestart.bootId = "00000000-0000-0000-0000-000000000000";
+    ProcessIdentity elsewhere = *me;
+    elsewhere.host = "another-computer";
+
+    const DateTime now = DateTime::currentLocal();
+    struct Case {
+        const char *what;
+        std::optional<ProcessIdentity> writer;
+        qint64 ageMs;
+        HeartbeatHolder holder;
+    };
+    const Case cases[] = {
+        {"ended, dated an hour ahead", ended, -3600 * 1000, HeartbeatHolder::none},
+        {"ended 3 s ago", ended, 3000, HeartbeatHolder::none},
+        {"its id now another's", reused, 0, HeartbeatHolder::none},
+        {"written before the computer restarted", beforeARestart, -3600 * 1000, HeartbeatHolder::none},
+        {"running, written an hour ago", me, 3600 * 1000, HeartbeatHolder::liveProcess},
+        {"running, dated an hour ahead", me, -3600 * 1000, HeartbeatHolder::liveProcess},
+        {"another computer's, 3 s old", elsewhere, 3000, HeartbeatHolder::unverified},
+        {"another computer's, dated an hour ahead", elsewhere, -3600 * 1000, HeartbeatHolder::unverified},
+        {"another computer's, 6 s old", elsewhere, 6000, HeartbeatHolder::none},
+        {"no process named, 3 s old", std::nullopt, 3000, HeartbeatHolder::unverified},
+        {"no process named, 6 s old", std::nullopt, 6000, HeartbeatHolder::none},
+    };
+    const QString file = path(heartbeatFileName(0));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(heartbeatContent(1700000000123, c.writer));
+        }
+        touchAt(file, now.addMilliseconds(-c.ageMs));
+        EXPECT_EQ(heartbeatHolder(file, now), c.holder);
+        EXPECT_EQ(heartbeatIsAlive(file, now), c.holder != HeartbeatHolder::none);
+    }
+}
+
+// Where the process table cannot be read, nothing is known of the process.
+TEST_F(HeartbeatTest, withoutAProcessTable_theProcessIsUnknown)
+{
+    const std::optional<ProcessIdentity> me = currentProcessIdentity();
+    ASSERT_TRUE(me.has_value());
+    EXPECT_EQ(processState(*me, path(QStringLiteral("no-proc"))), ProcessState::unknown);
+    EXPECT_FALSE(processIdentity(QCoreApplication::applicationPid(), path(QStringLiteral("no-proc"))).has_value());
+    // Words cut short or missing name nobody.
+    EXPECT_FALSE(ProcessIdentity::fromHeartbeat("1700000000123").has_value());
+    EXPECT_FALSE(ProcessIdentity::fromHeartbeat("1700000000123 pid=12 start=5").has_value());
+    EXPECT_FALSE(ProcessIdentity::fromHeartbeat(QByteArray()).has_value());
+    EXPECT_EQ(ProcessIdentity::fromHeartbeat(heartbeatContent(1, me)), me);
 }
 
 class FakeIdentity final : public DeviceIdentitySource {
@@ -106,21 +207,70 @@ TEST_F(InstanceRepositoryTest, firstInstanceTakesThePresetAndSecondSeesIt)
     test::FakeClock startClock(DateTime::currentLocal());
     AppInstanceRepositoryImpl first(startClock, identity, dirPath());
     EXPECT_FALSE(first.preset().has_value());
-    EXPECT_TRUE(first.checkAndRun(0));
+    EXPECT_TRUE(first.checkAndRun(0).isFirst);
     EXPECT_EQ(first.preset(), 0);
     // Written before the answer, so an instance started right after already sees it.
     const QString file = path(heartbeatFileName(0));
     ASSERT_TRUE(QFileInfo::exists(file));
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray::number(startClock.now().millisecondsSinceEpoch()));
+    EXPECT_EQ(f.readAll(), heartbeatContent(startClock.now().millisecondsSinceEpoch(), currentProcessIdentity()));
 
     AppInstanceRepositoryImpl second(clock, identity, dirPath());
-    EXPECT_FALSE(second.checkAndRun(0));
+    const InstanceCheck refused = second.checkAndRun(0);
+    EXPECT_FALSE(refused.isFirst);
+    EXPECT_TRUE(refused.unverifiedHeartbeat.isEmpty()) << "the process that holds it is known to run";
     EXPECT_EQ(second.preset(), 0);
     // Another preset is free.
     AppInstanceRepositoryImpl other(clock, identity, dirPath());
-    EXPECT_TRUE(other.checkAndRun(1));
+    EXPECT_TRUE(other.checkAndRun(1).isFirst);
+}
+
+// The heartbeat of an instance that is no more: left by a clock set back an
+// hour, or by an instance closed 3 s ago, it frees the preset at once; a
+// normal end removes its file, so the next start a moment later runs too.
+TEST_F(InstanceRepositoryTest, aClosedInstancesHeartbeat_freesThePresetWhateverItsTime)
+{
+    const QString file = path(heartbeatFileName(0));
+    QProcess closed;
+    closed.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(closed.waitForStarted(5000));
+    const std::optional<ProcessIdentity> writer = processIdentity(closed.processId());
+    ASSERT_TRUE(writer.has_value());
+    closed.kill();
+    ASSERT_TRUE(closed.waitForFinished(5000));
+    for (const qint64 ageMs : {qint64(-3600 * 1000), qint64(3000)}) {
+        SCOPED_TRACE(ageMs);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(heartbeatContent(1700000000123, writer));
+        }
+        touchAt(file, clock.now().addMilliseconds(-ageMs));
+        AppInstanceRepositoryImpl next(clock, identity, dirPath());
+        EXPECT_TRUE(next.checkAndRun(0).isFirst);
+    }
+    EXPECT_FALSE(QFileInfo::exists(file)) << "the last one ended normally";
+    {
+        AppInstanceRepositoryImpl first(clock, identity, dirPath());
+        ASSERT_TRUE(first.checkAndRun(0).isFirst);
+        AppInstanceRepositoryImpl second(clock, identity, dirPath());
+        EXPECT_FALSE(second.checkAndRun(0).isFirst) << "while the first runs";
+    }
+    AppInstanceRepositoryImpl afterTheClose(clock, identity, dirPath());
+    EXPECT_TRUE(afterTheClose.checkAndRun(0).isFirst);
+}
+
+// A file that names no process this computer can check refuses by its time
+// alone, and says which file it is.
+TEST_F(InstanceRepositoryTest, aRefusalByTheFilesTimeAlone_namesTheFile)
+{
+    const QString file = path(heartbeatFileName(6));
+    touchAt(file, clock.now().addSeconds(3600));
+    AppInstanceRepositoryImpl repo(clock, identity, dirPath());
+    const InstanceCheck check = repo.checkAndRun(6);
+    EXPECT_FALSE(check.isFirst);
+    EXPECT_EQ(check.unverifiedHeartbeat, file);
 }
 
 TEST_F(InstanceRepositoryTest, staleFileIsTakenOver)
@@ -128,7 +278,7 @@ TEST_F(InstanceRepositoryTest, staleFileIsTakenOver)
     const QString file = path(heartbeatFileName(2));
     touchAt(file, clock.now().addSeconds(-6));
     AppInstanceRepositoryImpl repo(clock, identity, dirPath());
-    EXPECT_TRUE(repo.checkAndRun(2));
+    EXPECT_TRUE(repo.checkAndRun(2).isFirst);
     EXPECT_TRUE(QTest::qWaitFor([&] { return heartbeatIsAlive(file, clock.now()); }, 2000));
 }
 

@@ -116,6 +116,68 @@ TEST_F(WpDocsInmoveStoreTest, documentsJoinTheRegistryOfTheirDriverMadeOnceForTh
     EXPECT_EQ(ofReceipt.createTimestamp, clock.now());
 }
 
+// The rows are the registries the documents name. Registries and documents
+// of an earlier journal are stored first, so that no document of this one
+// shares its id with its registry: a row keyed by a document's own id would
+// send the next document of its driver to another registry or to none.
+TEST_F(WpDocsInmoveStoreTest, theNextDocumentsOfADriverJoinTheRegistryTheFirstNamed_whateverTheDocumentsIds)
+{
+    IreestrModel earlierJournal;
+    earlierJournal.zskId = 3;
+    earlierJournal.wshiftId = 2;
+    earlierJournal.docDate = DateTime::fromParts(2024, 5, 8);
+    const qint64 earlier = repo->addDocIreestr(earlierJournal);
+    store->serIreestr(repo->getDocIreestr(earlier));
+    // Registries 1 to 3, movements 1 to 5 and receipt 1 are the earlier journal's.
+    const auto ofEarlier = [&](auto m, qint64 driver) {
+        m.ireestrLocalId = earlier;
+        m.driverId = driver;
+        return m;
+    };
+    for (const qint64 driver : {21, 22, 23, 21, 21})
+        store->addInmove(repo->addDocInmove(ofEarlier(InmoveModel{}, driver)));
+    store->addProdIncome(repo->addDocProdIncome(ofEarlier(ProdIncomeModel{}, 22)));
+    EXPECT_EQ(store->dreestrItemsList.size(), 3u);
+
+    store->serIreestr(repo->getDocIreestr(journalId));
+    ASSERT_TRUE(store->dreestrItemsList.empty());
+    const qint64 firstMove = addInmove(13);
+    store->addInmove(firstMove);
+    const qint64 registry = repo->getModInmoveSetDreestrFromDoc(firstMove)->dreestrLocalId.value_or(-1);
+    ASSERT_NE(registry, firstMove) << "the fixture must keep the two ids apart";
+
+    const qint64 otherMove = addInmove(std::nullopt, 4);
+    store->addInmove(otherMove);
+    const qint64 otherRegistry = repo->getModInmoveSetDreestrFromDoc(otherMove)->dreestrLocalId.value_or(-1);
+    ASSERT_NE(otherRegistry, registry);
+    ASSERT_NE(otherRegistry, otherMove);
+
+    // Driver 13's next movement and receipt, and the local driver's receipt.
+    const qint64 secondMove = addInmove(13);
+    store->addInmove(secondMove);
+    const qint64 receipt = addReceipt(13);
+    store->addProdIncome(receipt);
+    const qint64 otherReceipt = addReceipt(std::nullopt, 4);
+    store->addProdIncome(otherReceipt);
+    EXPECT_EQ(repo->getModInmoveSetDreestrFromDoc(secondMove)->dreestrLocalId, registry);
+    EXPECT_EQ(repo->getModProdIncomeSetDreestrFromDoc(receipt)->dreestrLocalId, registry);
+    EXPECT_EQ(repo->getModProdIncomeSetDreestrFromDoc(otherReceipt)->dreestrLocalId, otherRegistry);
+
+    ASSERT_EQ(store->dreestrItemsList.size(), 2u) << "no registry was made twice";
+    const DreestrInmoveItemInfo first = store->dreestrItemsList.at(0);
+    const DreestrInmoveItemInfo second = store->dreestrItemsList.at(1);
+    EXPECT_EQ(first.dreestrId, registry);
+    EXPECT_EQ(first.driverId, 13);
+    ASSERT_TRUE(first.inmoveDocTemplate && first.prodIncomeDocTemplate);
+    EXPECT_EQ(first.inmoveDocTemplate->id, secondMove) << "the latest movement of the registry";
+    EXPECT_EQ(first.prodIncomeDocTemplate->id, receipt);
+    EXPECT_EQ(second.dreestrId, otherRegistry);
+    EXPECT_EQ(second.driverLocalId, 4);
+    ASSERT_TRUE(second.prodIncomeDocTemplate);
+    EXPECT_EQ(second.prodIncomeDocTemplate->id, otherReceipt);
+    EXPECT_EQ(sys->getCheckedNextNum(numbering_kind::dreestr()), 505) << "five registries in all";
+}
+
 TEST_F(WpDocsInmoveStoreTest, withoutAJournal_noRegistryIsMadeAndTheListIsEmpty)
 {
     store->serIreestr(std::nullopt);

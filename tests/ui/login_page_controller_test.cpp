@@ -262,6 +262,24 @@ TEST_F(LoginPageControllerTest, secondInstance_showsError000001_thenEndsWithStat
     EXPECT_FALSE(controller->isInitialized.value());
 }
 
+// A refusal that rests on the heartbeat's time alone names the file and what
+// to do when nothing runs.
+TEST_F(LoginPageControllerTest, secondInstanceByTheFilesTimeAlone_namesTheFileAndWhatToDo)
+{
+    services.put<AppArgsOptions>(std::make_shared<AppArgsOptions>(
+        AppArgsOptions{3, false, QStringLiteral("/tmp/ru.norvane.vellmora.check_preset_3.dat")}));
+    started();
+    EXPECT_EQ(shown(), QStringList{QStringLiteral(
+                           "message: Ошибка #000001 / Возможен запуск только одного экземпляра приложения! / Приложение "
+                           "с пресетом №3 уже запущено.\nТак говорит файл отметки запущенного экземпляра "
+                           "/tmp/ru.norvane.vellmora.check_preset_3.dat: он изменён в последние секунды или его время "
+                           "впереди часов компьютера, а процесс, который его записал, проверить нельзя. Если приложение "
+                           "с этим пресетом не запущено ни на этом компьютере, ни на другом, удалите этот файл и "
+                           "запустите приложение снова.")});
+    EXPECT_EQ(exitStatus, 1);
+    EXPECT_FALSE(startup->secondStageStarted());
+}
+
 TEST_F(LoginPageControllerTest, failedSetUp_isShownWithItsText_andTheExitEndsWithStatusOne)
 {
     failStage = true;

@@ -48,6 +48,9 @@ public:
     virtual std::optional<WeighingFailureKind> failureKindOf(const std::exception_ptr &) const { return std::nullopt; }
     // The failure's own words ("COM порт COM9 отсутствует в списке доступных!"); empty when it has none.
     virtual QString failureMessage(const std::exception_ptr &) const { return {}; }
+    // True for a reading the scale gave and the weighing layer refused (a
+    // weight beyond the scale's range): the scale answers, its weight is not taken.
+    virtual bool isRefusedReading(const std::exception_ptr &) const { return false; }
 };
 
 } // namespace vm

@@ -48,18 +48,19 @@ AppWeighingForm::AppWeighingForm(WeighingFormSetup setup, Services &services, QW
     m_logic = std::make_unique<WeighingFormLogic>(m_setup.values, store.weightStream(),
                                                   [storePtr] { return storePtr->getWeightRequest(); },
                                                   clock ? *clock : systemClock());
-    m_logic->watchScale(store.statusStream(), [storePtr]() -> QString {
+    m_logic->watchScale(store.statusStream(), [storePtr]() -> WeighingFormLogic::ScaleFailure {
         const std::exception_ptr e = storePtr->lastException();
         if (!e)
             return {};
+        const bool refused = storePtr->isRefusedReading(e);
         if (QString own = storePtr->failureMessage(e); !own.isEmpty())
-            return own;
+            return {own, refused};
         if (const std::optional<WeighingFailureKind> kind = storePtr->failureKindOf(e))
-            return l10n::text(l10n::weighingErrorKey(indexOf(*kind)));
+            return {l10n::text(l10n::weighingErrorKey(indexOf(*kind)))};
         try {
             std::rethrow_exception(e);
         } catch (const std::exception &x) {
-            return QString::fromUtf8(x.what());
+            return {QString::fromUtf8(x.what()), refused};
         } catch (...) {
         }
         return {};

@@ -67,9 +67,9 @@ QString WeighingFormLogic::wholeText(double value)
     return QString::number(qint64(std::llround(value)));
 }
 
-void WeighingFormLogic::watchScale(Obs<WeighingConnectionStatus> &status, std::function<QString()> failureText)
+void WeighingFormLogic::watchScale(Obs<WeighingConnectionStatus> &status, std::function<ScaleFailure()> failure)
 {
-    m_failureText = std::move(failureText);
+    m_failure = std::move(failure);
     m_status = status.subscribe([this](const WeighingConnectionStatus &s) {
         if (s.status == ConnectionStatus::connected) {
             scaleFailure.set(QString());
@@ -77,8 +77,13 @@ void WeighingFormLogic::watchScale(Obs<WeighingConnectionStatus> &status, std::f
         }
         if (!m_bruttoRequested && !m_taraRequested)
             return;
-        const QString why = m_failureText ? m_failureText() : QString();
-        scaleFailure.set(QStringLiteral("Весы недоступны") + (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+        const ScaleFailure failure = m_failure ? m_failure() : ScaleFailure{};
+        if (failure.readingRefused && !failure.why.isEmpty()) {
+            scaleFailure.set(failure.why);
+            return;
+        }
+        scaleFailure.set(QStringLiteral("Весы недоступны")
+                         + (failure.why.isEmpty() ? QString() : QStringLiteral(": ") + failure.why));
     });
 }
 

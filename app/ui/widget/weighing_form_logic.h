@@ -51,9 +51,16 @@ public:
     // while nothing failed since the last request.
     Obs<QString> scaleFailure;
 
+    // Why the scale's last request failed, in the operator's words.
+    struct ScaleFailure {
+        QString why;
+        // The scale answered with a weight that was refused: said as it is,
+        // not as a scale that is unavailable.
+        bool readingRefused = false;
+    };
     // A failed reading while a field waits is said through scaleFailure, in
-    // the words failureText gives for the scale's last failure.
-    void watchScale(Obs<WeighingConnectionStatus> &status, std::function<QString()> failureText);
+    // the words failure gives for the scale's last failure.
+    void watchScale(Obs<WeighingConnectionStatus> &status, std::function<ScaleFailure()> failure);
 
     // The scale buttons: the next reading goes to that field (the other's wait ends).
     void requestBrutto();
@@ -95,7 +102,7 @@ private:
     Subscription m_weight;
     Subscription m_taraModel;
     Subscription m_status;
-    std::function<QString()> m_failureText;
+    std::function<ScaleFailure()> m_failure;
 };
 
 } // namespace vm

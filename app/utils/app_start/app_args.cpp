@@ -79,7 +79,9 @@ std::optional<AppArgsOptions> ArgsRunner::run(const QStringList &words, QTextStr
     }
     AppArgsOptions options;
     options.preset = line.preset;
-    options.isFirstInstance = m_instances.checkAndRun(line.preset);
+    const InstanceCheck check = m_instances.checkAndRun(line.preset);
+    options.isFirstInstance = check.isFirst;
+    options.unverifiedHeartbeat = check.unverifiedHeartbeat;
     return options;
 }
 

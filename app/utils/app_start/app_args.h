@@ -18,6 +18,8 @@ struct AppArgsOptions {
     int preset = 0;
     // False when another live instance already holds the preset.
     bool isFirstInstance = true;
+    // The heartbeat file a refusal rests on when its process cannot be checked.
+    QString unverifiedHeartbeat;
 };
 
 // The words on the command line, as understood.

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QLoggingCategory>
 #include <QThread>
 #include <QTimer>
@@ -13,11 +14,12 @@ namespace {
 Q_LOGGING_CATEGORY(lcHeartbeat, "vellmora.shell.heartbeat")
 
 // Lives on the heartbeat thread; writes the file on each tick (the first
-// write is made by its creator).
+// write is made by its creator). Each write replaces the file whole, so a
+// starting instance never reads it half written.
 class HeartbeatTicker final : public QObject {
 public:
-    HeartbeatTicker(QString path, qint64 startMs, int intervalMs)
-        : m_path(std::move(path)), m_content(QByteArray::number(startMs)), m_intervalMs(intervalMs)
+    HeartbeatTicker(QString path, QByteArray content, int intervalMs)
+        : m_path(std::move(path)), m_content(std::move(content)), m_intervalMs(intervalMs)
     {
     }
 
@@ -31,8 +33,8 @@ public:
 
     void write()
     {
-        QFile file(m_path);
-        const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(m_content) == m_content.size();
+        QSaveFile file(m_path);
+        const bool ok = file.open(QIODevice::WriteOnly) && file.write(m_content) == m_content.size() && file.commit();
         // A failing write is retried on the next tick; say so once per run of failures.
         if (!ok && !m_failing)
             qCWarning(lcHeartbeat) << "cannot write the heartbeat file" << m_path << file.errorString();
@@ -47,6 +49,14 @@ private:
     bool m_failing = false;
 };
 
+std::optional<QByteArray> readContent(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.read(1024);
+}
+
 } // namespace
 
 QString heartbeatFileName(int preset)
@@ -54,24 +64,44 @@ QString heartbeatFileName(int preset)
     return QStringLiteral("ru.norvane.vellmora.check_preset_") + QString::number(preset) + QStringLiteral(".dat");
 }
 
-bool heartbeatIsAlive(const QString &path, const DateTime &now)
+QByteArray heartbeatContent(qint64 startMs, const std::optional<ProcessIdentity> &writer)
+{
+    return QByteArray::number(startMs) + (writer ? writer->toWords() : QByteArray());
+}
+
+HeartbeatHolder heartbeatHolder(const QString &path, const DateTime &now, const QString &procRoot)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return false;
+        return HeartbeatHolder::none;
     const QDateTime modified = info.fileTime(QFileDevice::FileModificationTime);
     if (!modified.isValid())
         throw std::runtime_error("cannot read the modification time of " + path.toStdString());
+    // The process the file names decides where this computer can tell; its
+    // time then says nothing (a clock set back leaves it in the future).
+    const std::optional<QByteArray> content = readContent(path);
+    if (const std::optional<ProcessIdentity> writer = content ? ProcessIdentity::fromHeartbeat(*content) : std::nullopt) {
+        switch (processState(*writer, procRoot)) {
+        case ProcessState::running: return HeartbeatHolder::liveProcess;
+        case ProcessState::gone: return HeartbeatHolder::none;
+        case ProcessState::unknown: break;
+        }
+    }
     // Whole seconds, the fraction cut off toward zero, as a negative age too.
     const qint64 ageSeconds = (now.microsecondsSinceEpoch() - modified.toMSecsSinceEpoch() * 1000) / 1000000;
-    return ageSeconds <= kHeartbeatStaleAfterSeconds;
+    return ageSeconds <= kHeartbeatStaleAfterSeconds ? HeartbeatHolder::unverified : HeartbeatHolder::none;
+}
+
+bool heartbeatIsAlive(const QString &path, const DateTime &now)
+{
+    return heartbeatHolder(path, now) != HeartbeatHolder::none;
 }
 
 HeartbeatWriter::HeartbeatWriter(const QString &path, qint64 startMs, int intervalMs)
-    : m_thread(std::make_unique<QThread>())
+    : m_path(path), m_content(heartbeatContent(startMs, currentProcessIdentity())), m_thread(std::make_unique<QThread>())
 {
     m_thread->setObjectName(QStringLiteral("instanceFileUpdater"));
-    auto *ticker = new HeartbeatTicker(path, startMs, intervalMs);
+    auto *ticker = new HeartbeatTicker(path, m_content, intervalMs);
     // The first write happens before this returns, so an instance started right
     // after this one already finds the preset taken; the thread may start late.
     ticker->write();
@@ -85,11 +115,16 @@ HeartbeatWriter::~HeartbeatWriter()
 {
     m_thread->quit();
     // A write stuck on a dead disk must not hold the process; the thread is left
-    // to the process's end rather than terminated.
+    // to the process's end rather than terminated, and the file to age.
     if (!m_thread->wait(5000)) {
         qCWarning(lcHeartbeat) << "the heartbeat thread did not stop in time";
         (void)m_thread.release();
+        return;
     }
+    // The preset is free the moment this instance ends; a file that no longer
+    // holds what this instance wrote is another's and stays.
+    if (readContent(m_path) == m_content && !QFile::remove(m_path))
+        qCWarning(lcHeartbeat) << "cannot remove the heartbeat file" << m_path;
 }
 
 } // namespace vm

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "utils/date_time.h"
+#include "utils/heartbeat/process_identity.h"
 
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QThread;
 
@@ -17,15 +19,37 @@ QString heartbeatFileName(int preset);
 // A heartbeat modified more than this many whole seconds before now is stale.
 inline constexpr qint64 kHeartbeatStaleAfterSeconds = 5;
 
-// True when the file at `path` exists and was modified at most 5 whole seconds
-// before `now` (a modification time in the future counts as alive too).
-// Throws std::runtime_error when the file's modification time cannot be read.
+// What a heartbeat file says of its preset.
+enum class HeartbeatHolder {
+    // No file; or the process the file names has ended (whatever the file's
+    // time: a clock set back leaves it in the future); or the file names no
+    // process that can be checked and was modified more than 5 whole seconds
+    // before now.
+    none,
+    // The process the file names runs.
+    liveProcess,
+    // The file names no process this computer can check (written by an
+    // older build, or on another computer through a shared folder), and its
+    // modification time is at most 5 whole seconds before now or in the future.
+    unverified,
+};
+
+// The file's content: the start time in milliseconds since the epoch, then,
+// after a blank, the writer's process (ProcessIdentity::toWords). A reader
+// of the start time alone reads the leading number and stops at the blank.
+QByteArray heartbeatContent(qint64 startMs, const std::optional<ProcessIdentity> &writer);
+
+// Throws std::runtime_error when the file exists and its modification time cannot be read.
+// `procRoot` is the process table's folder; tests give one of their own.
+HeartbeatHolder heartbeatHolder(const QString &path, const DateTime &now, const QString &procRoot = QStringLiteral("/proc"));
+// True unless heartbeatHolder gives none.
 bool heartbeatIsAlive(const QString &path, const DateTime &now);
 
-// Rewrites the heartbeat file with the owner's start time (milliseconds since
-// the epoch) at once and then every interval, on a thread of its own named
-// "instanceFileUpdater". Shares nothing with its creator but the two values.
-// Destroying it stops the thread and waits for it.
+// Rewrites the heartbeat file with the owner's start time and this process's
+// identity at once and then every interval, each time replacing the whole
+// file, on a thread of its own named "instanceFileUpdater". Shares nothing
+// with its creator but the values. Destroying it (the program's normal end)
+// stops the thread and removes the file while it still holds what it wrote.
 class HeartbeatWriter final {
 public:
     HeartbeatWriter(const QString &path, qint64 startMs, int intervalMs = 1000);
@@ -34,6 +58,8 @@ public:
     HeartbeatWriter &operator=(const HeartbeatWriter &) = delete;
 
 private:
+    QString m_path;
+    QByteArray m_content;
     std::unique_ptr<QThread> m_thread;
 };
 

@@ -5,6 +5,8 @@
 #include "utils/byte_logger.h"
 #include "utils/clock.h"
 
+#include <cmath>
+
 namespace vm {
 namespace {
 using std::chrono::duration_cast;
@@ -228,6 +230,12 @@ std::optional<double> WeigherRDeviceController::onRead()
 
     const QByteArray frameBytes = bytes.mid(position);
     m_lastWeight = protocol ? protocol->parseWeight(frameBytes, options) : std::nullopt;
+    if (m_lastWeight && std::abs(*m_lastWeight) > kScaleWeightLimit) {
+        const WeightOutOfRange refused(*m_lastWeight, kScaleWeightLimit);
+        m_lastWeight.reset();
+        logMessage(QStringLiteral("onRead: ") + refused.toText() + QStringLiteral(" [") + bytesToHex(frameBytes) + u']');
+        throw refused;
+    }
     if (m_lastWeight)
         return m_lastWeight;
     logMessage(QString::fromUtf8("onReadTimer: Сбой парсинга: [") + bytesToHex(frameBytes) + u']');

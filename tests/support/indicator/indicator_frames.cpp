@@ -1,5 +1,6 @@
 #include "indicator/indicator_frames.h"
 
+#include <QLocale>
 #include <QString>
 
 #include <cmath>
@@ -169,7 +170,10 @@ QByteArray weightFrame(const IndicatorSetup &s)
         text.replace('.', ',');
         return QByteArray("=") + text + QByteArray("S");
     }
-    case 7: return QByteArray("{\"TargetID\":1,\"DinWeight\":") + QByteArray::number(w) + QByteArray(",\"Stable\":1}");
+    // A JSON number as written plainly, however many digits it has.
+    case 7:
+        return QByteArray("{\"TargetID\":1,\"DinWeight\":") + QString::number(w, 'f', QLocale::FloatingPointShortest).toLatin1()
+            + QByteArray(",\"Stable\":1}");
     case 9: {
         const float f = float(w);
         quint32 bits;

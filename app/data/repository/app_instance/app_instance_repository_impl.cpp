@@ -35,19 +35,25 @@ QString AppInstanceRepositoryImpl::heartbeatPath(int preset) const
     return QDir(dir).filePath(heartbeatFileName(preset));
 }
 
-bool AppInstanceRepositoryImpl::checkAndRun(int preset)
+InstanceCheck AppInstanceRepositoryImpl::checkAndRun(int preset)
 {
     m_preset = preset;
     const QString path = heartbeatPath(preset);
     // One "now" serves the test and, for a first instance, as the start time the file keeps.
     const DateTime now = m_clock.now();
-    if (heartbeatIsAlive(path, now)) {
-        qCInfo(lcInstance) << "preset" << preset << "is held by another live instance";
-        return false;
+    switch (heartbeatHolder(path, now)) {
+    case HeartbeatHolder::liveProcess:
+        qCInfo(lcInstance) << "preset" << preset << "is held by a running process, as" << path << "says";
+        return {false, {}};
+    case HeartbeatHolder::unverified:
+        qCInfo(lcInstance) << "preset" << preset << "is held by" << path
+                           << "by its time alone: the process it names cannot be checked";
+        return {false, path};
+    case HeartbeatHolder::none: break;
     }
     if (!m_heartbeat)
         m_heartbeat = std::make_unique<HeartbeatWriter>(path, now.millisecondsSinceEpoch());
-    return true;
+    return {true, {}};
 }
 
 void AppInstanceRepositoryImpl::refreshDeviceInfo()

@@ -24,7 +24,7 @@ public:
     std::optional<QString> deviceId() const override { return m_deviceId; }
     std::optional<QString> deviceDescription() const override { return m_deviceDescription; }
 
-    bool checkAndRun(int preset) override;
+    InstanceCheck checkAndRun(int preset) override;
     void refreshDeviceInfo() override;
 
     QString heartbeatPath(int preset) const;

@@ -2,6 +2,7 @@
 
 #include "data/source/remote/periphery/weighing/weighing_exception.h"
 #include "data/source/remote/periphery/weighing/weighing_service.h"
+#include "device_connection/errors.h"
 
 namespace vm {
 
@@ -68,9 +69,24 @@ QString WeighingRepositoryImpl::failureMessage(const std::exception_ptr &e) cons
         std::rethrow_exception(e);
     } catch (const WeighingException &w) {
         return w.message();
+    } catch (const WeightOutOfRange &refused) {
+        return refused.message();
     } catch (...) {
     }
     return {};
+}
+
+bool WeighingRepositoryImpl::isRefusedReading(const std::exception_ptr &e) const
+{
+    if (!e)
+        return false;
+    try {
+        std::rethrow_exception(e);
+    } catch (const WeightOutOfRange &) {
+        return true;
+    } catch (...) {
+    }
+    return false;
 }
 
 } // namespace vm

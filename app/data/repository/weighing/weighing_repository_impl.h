@@ -22,6 +22,7 @@ public:
     std::exception_ptr lastException() const override;
     std::optional<WeighingFailureKind> failureKindOf(const std::exception_ptr &e) const override;
     QString failureMessage(const std::exception_ptr &e) const override;
+    bool isRefusedReading(const std::exception_ptr &e) const override;
 
 private:
     std::shared_ptr<WeighingService> m_service;

@@ -22,6 +22,12 @@ struct WorkShiftModel {
     // across midnight holds neither, so a boundary instant belongs to the day
     // shift that meets it.
     bool isTimeFits(const DateTime &moment) const;
+    // The date a registry of this shift running at `moment` is for: a night
+    // shift that began the evening before is dated that evening's day, so
+    // that a night registry dated D runs until D + 1 at the shift's end (the
+    // rule the shift banner keeps). Any other moment is its own date. The
+    // time of day is kept.
+    DateTime shiftDate(const DateTime &moment) const;
 
     bool operator==(const WorkShiftModel &) const = default;
 };

@@ -24,6 +24,7 @@ public:
         return m_repository->failureKindOf(e);
     }
     QString failureMessage(const std::exception_ptr &e) const { return m_repository->failureMessage(e); }
+    bool isRefusedReading(const std::exception_ptr &e) const { return m_repository->isRefusedReading(e); }
 
 private:
     std::shared_ptr<WeighingRepository> m_repository;

@@ -40,10 +40,12 @@ QString shiftRegistryDuplicateText(std::optional<qint64> shiftNumb, const DateTi
 ShiftRegistryPageController::ShiftRegistryPageController(ShiftRegistryPageLinks links)
     : workShiftList(links.session.workShiftList), m_links(links), m_life(links.seams.timers)
 {
-    m_date = m_links.seams.clock.now();
+    m_openedAt = m_links.seams.clock.now();
+    m_date = m_openedAt;
     for (const WorkShiftModel &shift : workShiftList.value())
-        if (shift.isTimeFits(m_date)) {
+        if (shift.isTimeFits(m_openedAt)) {
             workShift.set(shift);
+            m_date = shift.shiftDate(m_openedAt);
             break;
         }
     std::vector<PersonModel> weighers;
@@ -88,6 +90,12 @@ bool ShiftRegistryPageController::sameDay(const DateTime &a) const
 
 void ShiftRegistryPageController::onWorkShiftSelected(std::optional<WorkShiftModel> shift)
 {
+    // Until a date is picked by hand, the date is that of the chosen shift
+    // running now (a night's hours after midnight are the evening before's).
+    if (!m_datePicked) {
+        m_date = shift ? shift->shiftDate(m_openedAt) : m_openedAt;
+        docDateText.set(kDateFormatter.format(m_date));
+    }
     workShift.set(std::move(shift));
     saveEnabled.set(canSave());
 }
@@ -106,6 +114,7 @@ QCoro::Task<> ShiftRegistryPageController::onDocDatePressed()
     if (!picked)
         co_return;
     m_date = *picked;
+    m_datePicked = true;
     docDateText.set(kDateFormatter.format(m_date));
 }
 

@@ -31,8 +31,8 @@ struct ShiftRegistryPageLinks {
 QString shiftRegistryDuplicateText(std::optional<qint64> shiftNumb, const DateTime &date, const QString &name);
 
 // What the two shift registry pages share: the shift (the first one the
-// current time fits), the weigher (the signed-in user), the date (35 days
-// back to tomorrow), the duplicate check by calendar date, shift and weigher,
+// current time fits), the weigher (the signed-in user), the date (that of the
+// shift running now, 35 days back to tomorrow), the duplicate check by calendar date, shift and weigher,
 // and the save that stores, starts the short send and closes the page with
 // the new local id. A save needs a shift.
 class ShiftRegistryPageController : public PageController {
@@ -75,7 +75,10 @@ protected:
 
     ShiftRegistryPageLinks m_links;
     PageLife m_life;
+    DateTime m_openedAt;
+    // The shift date; a night shift's hours after midnight take the evening before's.
     DateTime m_date;
+    bool m_datePicked = false;
     bool m_saving = false;
 };
 

@@ -23,6 +23,7 @@
 #include "vorn_widgets/theme/app_theme.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 namespace vm {
 namespace {
@@ -77,13 +78,31 @@ T &required(const Services &services, const char *name)
 
 // "Ошибка #000001": the preset already runs. The placeholders are named
 // without their "@": the fill puts it in front.
-PageMessage duplicatePresetMessage(int preset)
+// A refusal that rests on the heartbeat file's time alone names the file and
+// what to do when nothing runs, in the language of the refusal.
+QString unverifiedHeartbeatText(const QString &file)
 {
+    const QString text = l10n::currentLanguage() == QStringLiteral("ru")
+        ? QStringLiteral("Так говорит файл отметки запущенного экземпляра %1: он изменён в последние секунды или его "
+                         "время впереди часов компьютера, а процесс, который его записал, проверить нельзя. Если "
+                         "приложение с этим пресетом не запущено ни на этом компьютере, ни на другом, удалите этот "
+                         "файл и запустите приложение снова.")
+        : QStringLiteral("So says the running-instance mark %1: it was modified in the last seconds or its time is "
+                         "ahead of the computer's clock, and the process that wrote it cannot be checked. If the "
+                         "application with this preset is running neither on this computer nor on another, delete "
+                         "this file and start the application again.");
+    return text.arg(QDir::toNativeSeparators(file));
+}
+
+PageMessage duplicatePresetMessage(int preset, const QString &unverifiedHeartbeat)
+{
+    QString description =
+        l10n::text(l10n::key::exception_duplicateOfThePresetSubtitle, {{QStringLiteral("preset"), QString::number(preset)}});
+    if (!unverifiedHeartbeat.isEmpty())
+        description += QLatin1Char('\n') + unverifiedHeartbeatText(unverifiedHeartbeat);
     return PageMessage{
         l10n::text(l10n::key::exception_errorWithNum, {{QStringLiteral("num"), QStringLiteral("000001")}}),
-        l10n::text(l10n::key::exception_duplicateOfThePresetTitle),
-        l10n::text(l10n::key::exception_duplicateOfThePresetSubtitle, {{QStringLiteral("preset"), QString::number(preset)}}),
-        PageMessage::Tone::error};
+        l10n::text(l10n::key::exception_duplicateOfThePresetTitle), description, PageMessage::Tone::error};
 }
 
 // A set-up that needs an administrator's sign-in.
@@ -389,7 +408,8 @@ QCoro::Task<> LoginPageController::enterBrowser()
 
 QCoro::Task<> LoginPageController::showDuplicatePreset()
 {
-    PageMessage duplicate = duplicatePresetMessage(preset);
+    const AppArgsOptions *options = m_services.find<AppArgsOptions>();
+    PageMessage duplicate = duplicatePresetMessage(preset, options ? options->unverifiedHeartbeat : QString());
     co_await m_dialogs.message(std::move(duplicate));
 }
 
