@@ -4,7 +4,7 @@
 // Usage: vellmora_screens <output folder> [<stored pictures folder> [<stored texts folder>]]
 // Beside each picture the texts of its widgets (widget_texts.h) are compared
 // with a stored text. A screen whose table is wider than its window is also
-// pictured scrolled sideways, a window's width at a time, to the end.
+// pictured scrolled sideways, step by step to the end.
 // With VELLMORA_WRITE_PICTURES=1 (scripts/pictures) the pictures and texts
 // that differ are written into the stored folders instead, and stored ones no
 // screen makes any more are removed. VELLMORA_SCREENS_ONLY=<pattern> makes
@@ -209,12 +209,14 @@ int main(int argc, char **argv)
                 out << "not as named: " << file << ": " << missed << '\n';
                 ++failures;
             }
-            // Sideways, a window's width at a time, so that every column is in a picture.
+            // Sideways to the end, three quarters of the width shown at a
+            // time, so that every column is whole in some picture.
             std::vector<QScrollBar *> bars = sidewaysScrolled(window.get());
             for (int step = 1; !bars.empty(); ++step) {
                 bool moved = false;
                 for (QScrollBar *bar : bars) {
-                    const int next = std::min(bar->maximum(), bar->minimum() + step * std::max(1, bar->pageStep()));
+                    const int stride = std::max(1, bar->pageStep() * 3 / 4);
+                    const int next = std::min(bar->maximum(), bar->minimum() + step * stride);
                     moved = moved || next != bar->value();
                     bar->setValue(next);
                 }
