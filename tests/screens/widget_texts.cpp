@@ -1,7 +1,9 @@
 #include "widget_texts.h"
 
+#include "ui/widget/app_popup_button.h"
 #include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/widgets/app_dropdown.h"
+#include "vorn_widgets/widgets/app_popup_menu.h"
 #include "vorn_widgets/widgets/app_switcher.h"
 #include "vorn_widgets/widgets/app_table/app_table.h"
 #include "vorn_widgets/widgets/app_tick_box.h"
@@ -76,6 +78,10 @@ void addTableColumns(QStringList &items, const vw::TableColumn &column, int dept
         fields << QStringLiteral("column");
     if (column.config) {
         addText(fields, "filter", column.config->title);
+        if (column.config->isNumerable)
+            fields << QStringLiteral("numbers");
+        if (column.config->isDate)
+            fields << QStringLiteral("dates");
         if (column.config->values) {
             QStringList values;
             for (const vw::TableCellValue &value : *column.config->values)
@@ -96,6 +102,34 @@ struct Entry {
     QPointer<vw::AppDropdown> dropdown;       // its items once searched
 };
 
+void collect(QWidget *root, QWidget *window, std::vector<Entry> &entries);
+
+// The entries of a menu that opens, as its opening makes them (made here
+// apart, never shown), under their groups' titles.
+void addPopupItems(QStringList &items, const std::vector<vw::PopupEntry> &entries, int depth)
+{
+    const QString indent(2 * depth, u' ');
+    for (const vw::PopupEntry &entry : entries) {
+        if (entry.isGroup()) {
+            items << indent + QStringLiteral("group ") + quoted(entry.groupLabel);
+            addPopupItems(items, entry.children, depth + 1);
+            continue;
+        }
+        QWidget apart;
+        QWidget *made = entry.make();
+        if (!made)
+            continue;
+        made->setParent(&apart);
+        std::vector<Entry> inside;
+        collect(&apart, &apart, inside);
+        for (const Entry &e : inside) {
+            items << indent + e.line;
+            for (const QString &item : e.items)
+                items << indent + item;
+        }
+    }
+}
+
 // What the widget says, and the items of its list; nothing for a widget that
 // says nothing.
 Entry entryOf(QWidget *w)
@@ -113,8 +147,10 @@ Entry entryOf(QWidget *w)
         if (button->isCheckable())
             fields << QStringLiteral("checked=") + yesNo(button->isChecked());
     }
-    if (auto *switcher = dynamic_cast<vw::AppSwitcher *>(w))
+    if (auto *switcher = dynamic_cast<vw::AppSwitcher *>(w)) {
+        fields << QStringLiteral("sides=") + quoted(switcher->labels()[0]) + QLatin1Char('/') + quoted(switcher->labels()[1]);
         fields << QStringLiteral("side=") + (switcher->barSpan().first > 0.001 ? QStringLiteral("second") : QStringLiteral("first"));
+    }
     if (auto *edit = qobject_cast<QLineEdit *>(w)) {
         addText(fields, "text", edit->text());
         addText(fields, "placeholder", edit->placeholderText());
@@ -162,6 +198,10 @@ Entry entryOf(QWidget *w)
             entry.items << item.join(u' ');
         }
     }
+    if (auto *menu = dynamic_cast<vw::AppPopupMenu *>(w))
+        addPopupItems(entry.items, menu->items(), 1);
+    if (auto *menu = dynamic_cast<vm::AppPopupButton *>(w))
+        addPopupItems(entry.items, menu->items(), 1);
     if (auto *table = dynamic_cast<vw::AppTable *>(w))
         addTableColumns(entry.items, table->root(), 1);
     if (auto *dropdown = dynamic_cast<vw::AppDropdown *>(w))
