@@ -1,22 +1,32 @@
 // The screens step: renders the kit gallery and every page offscreen to PNG
 // files, in the light and the dark theme, and fails when a picture is blank,
 // misses the state it is named for or differs from its stored picture.
-// Usage: vellmora_screens <output folder> [<stored pictures folder>]
-// With VELLMORA_WRITE_PICTURES=1 (scripts/pictures) the pictures that differ
-// are written into the stored folder instead, and stored ones no screen makes
-// any more are removed.
+// Usage: vellmora_screens <output folder> [<stored pictures folder> [<stored texts folder>]]
+// Beside each picture the texts of its widgets (widget_texts.h) are compared
+// with a stored text. A screen whose table is wider than its window is also
+// pictured scrolled sideways, step by step to the end.
+// With VELLMORA_WRITE_PICTURES=1 (scripts/pictures) the pictures and texts
+// that differ are written into the stored folders instead, and stored ones no
+// screen makes any more are removed. VELLMORA_SCREENS_ONLY=<pattern> makes
+// only the screens whose names match it (and leaves the others' stored files).
 #include "fake_time.h"
+#include "main/drawing_environment.h"
 #include "pictures/stored_pictures.h"
 #include "stored_files.h"
 #include "screens.h"
+#include "widget_texts.h"
 #include "ui/theme/app_themes.h"
 #include "vorn_widgets/core/kit_env.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLocale>
+#include <QMap>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QSet>
 #include <QTextStream>
 
@@ -61,17 +71,45 @@ bool isBlank(const QImage &image)
     return true;
 }
 
+// The areas of the window that scroll sideways and have more than they show.
+std::vector<QScrollBar *> sidewaysScrolled(QWidget *window)
+{
+    std::vector<QScrollBar *> bars;
+    for (QAbstractScrollArea *area : window->findChildren<QAbstractScrollArea *>()) {
+        QScrollBar *bar = area->horizontalScrollBar();
+        if (area->isVisibleTo(window) && bar && bar->maximum() > bar->minimum())
+            bars.push_back(bar);
+    }
+    return bars;
+}
+
+// The texts of a screen in both themes: once when they agree, else each under its theme's name.
+QString bothThemes(const QMap<QString, QString> &byTheme)
+{
+    const QString light = byTheme.value(QStringLiteral("light"));
+    const QString dark = byTheme.value(QStringLiteral("dark"));
+    if (light == dark)
+        return light;
+    return QStringLiteral("[light]\n") + light + QStringLiteral("[dark]\n") + dark;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    vm::test::useDrawingEnvironment();
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
     QTextStream out(stdout);
     // Absolute: a scene may work in a folder of its own.
     const QString folder = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screens")).absolutePath();
     const QString stored = argc > 2 ? QDir(QString::fromLocal8Bit(argv[2])).absolutePath() : QString();
+    const QString storedTexts = argc > 3 ? QDir(QString::fromLocal8Bit(argv[3])).absolutePath() : QString();
+    const QString onlyPattern = qEnvironmentVariable("VELLMORA_SCREENS_ONLY");
+    const QRegularExpression only(onlyPattern);
+    // The texts of each screen by theme, compared when both themes were drawn.
+    QMap<QString, QMap<QString, QString>> texts;
     QDir().mkpath(folder);
     QDir(QDir(folder).filePath(QStringLiteral("differences"))).removeRecursively();
     QSet<QString> made;
@@ -122,6 +160,8 @@ int main(int argc, char **argv)
         for (auto &s : vm::screens::movementScreens())
             all.push_back(std::move(s));
         for (const vm::screens::Screen &screen : all) {
+            if (!onlyPattern.isEmpty() && !only.match(screen.name).hasMatch())
+                continue;
             auto window = std::make_unique<QWidget>();
             window->setAutoFillBackground(true);
             auto *layout = new QVBoxLayout(window.get());
@@ -138,39 +178,83 @@ int main(int argc, char **argv)
                 screen.settle(window.get());
                 settle();
             }
-            const QImage image = window->grab().toImage();
-            const QString file = QDir(folder).filePath(screen.name + QLatin1Char('-') + themeName + QStringLiteral(".png"));
+            const auto picture = [&](const QString &name) {
+                const QImage image = window->grab().toImage();
+                const QString file = QDir(folder).filePath(name + QLatin1Char('-') + themeName + QStringLiteral(".png"));
+                if (!image.save(file)) {
+                    out << "cannot write " << file << '\n';
+                    ++failures;
+                } else if (isBlank(image)) {
+                    out << "blank: " << file << '\n';
+                    ++failures;
+                } else {
+                    ++written;
+                }
+                if (!stored.isEmpty()) {
+                    const QString fileName = QFileInfo(file).fileName();
+                    made.insert(fileName);
+                    const QString differs =
+                        vm::test::checkStoredPicture(QDir(stored).filePath(fileName), vm::test::storedCompact(image), {},
+                                                     QDir(folder).filePath(QStringLiteral("differences")), kTolerance);
+                    if (!differs.isEmpty()) {
+                        out << "differs: " << differs << '\n';
+                        ++failures;
+                    }
+                }
+                return file;
+            };
+            const QString file = picture(screen.name);
             const QString missed = screen.check ? screen.check(window.get()) : QString();
             if (!missed.isEmpty()) {
                 out << "not as named: " << file << ": " << missed << '\n';
                 ++failures;
             }
-            if (!image.save(file)) {
-                out << "cannot write " << file << '\n';
-                ++failures;
-            } else if (isBlank(image)) {
-                out << "blank: " << file << '\n';
-                ++failures;
-            } else {
-                ++written;
-            }
-            if (!stored.isEmpty()) {
-                const QString name = QFileInfo(file).fileName();
-                made.insert(name);
-                const QString differs =
-                    vm::test::checkStoredPicture(QDir(stored).filePath(name), vm::test::storedCompact(image), {},
-                                                 QDir(folder).filePath(QStringLiteral("differences")), kTolerance);
-                if (!differs.isEmpty()) {
-                    out << "differs: " << differs << '\n';
-                    ++failures;
+            // Sideways to the end, three quarters of the width shown at a
+            // time, so that every column is whole in some picture.
+            std::vector<QScrollBar *> bars = sidewaysScrolled(window.get());
+            for (int step = 1; !bars.empty(); ++step) {
+                bool moved = false;
+                for (QScrollBar *bar : bars) {
+                    const int stride = std::max(1, bar->pageStep() * 3 / 4);
+                    const int next = std::min(bar->maximum(), bar->minimum() + step * stride);
+                    moved = moved || next != bar->value();
+                    bar->setValue(next);
                 }
+                if (!moved)
+                    break;
+                settle();
+                picture(screen.name + QStringLiteral("-sideways-") + QString::number(step));
             }
+            texts[screen.name][themeName] = vm::screens::widgetTexts(window.get(), settle);
             vw::setMainWindow(nullptr);
             window.reset();
             settle();
         }
     }
-    if (!stored.isEmpty()) {
+    if (!storedTexts.isEmpty()) {
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+            const QString differs =
+                vm::test::checkStoredText(QDir(storedTexts).filePath(it.key() + QStringLiteral(".txt")), bothThemes(it.value()));
+            if (!differs.isEmpty()) {
+                out << "differs: " << differs << '\n';
+                ++failures;
+            }
+        }
+        if (onlyPattern.isEmpty()) {
+            for (const QString &name : QDir(storedTexts).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+                if (texts.contains(QFileInfo(name).completeBaseName()))
+                    continue;
+                if (vm::test::writingStoredFiles()) {
+                    QFile::remove(QDir(storedTexts).filePath(name));
+                } else {
+                    out << "no screen makes the stored text " << QDir(storedTexts).filePath(name) << vm::test::rewriteHint()
+                        << '\n';
+                    ++failures;
+                }
+            }
+        }
+    }
+    if (!stored.isEmpty() && onlyPattern.isEmpty()) {
         for (const QString &name : QDir(stored).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name)) {
             if (made.contains(name))
                 continue;

@@ -15,6 +15,7 @@ class AppPopupButton final : public QWidget {
 public:
     AppPopupButton(QWidget *child, std::vector<vw::PopupEntry> items, QWidget *parent = nullptr);
     QWidget *child() const { return m_child; }
+    const std::vector<vw::PopupEntry> &items() const { return m_items; }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -68,6 +68,7 @@ public:
     AppPopupMenu(std::vector<PopupEntry> items, std::optional<int> maxWidth = std::nullopt,
                  QString tooltipMessage = {}, QWidget *parent = nullptr);
     QWidget *button() const { return m_button; }
+    const std::vector<PopupEntry> &items() const { return m_items; }
     std::optional<QPoint> lastPointerDown() const { return m_lastPointerDown; }
 
 protected:

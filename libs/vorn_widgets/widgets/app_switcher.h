@@ -27,6 +27,7 @@ public:
     // Where the bar stands now, as a share of the track: [left, right].
     std::pair<qreal, qreal> barSpan() const { return {m_barLeft, m_barRight}; }
     void setLabels(std::array<QString, 2> labels);
+    const std::array<QString, 2> &labels() const { return m_setup.labels; }
 
     QSize sizeHint() const override;
 

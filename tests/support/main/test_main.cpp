@@ -1,3 +1,5 @@
+#include "drawing_environment.h"
+
 #include <gtest/gtest.h>
 
 #ifdef VELLMORA_TEST_WIDGETS
@@ -22,6 +24,7 @@ int main(int argc, char **argv)
     qputenv("LC_ALL", "C.UTF-8");
     qunsetenv("LANGUAGE");
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    vm::test::useDrawingEnvironment();
     tzset();
     std::setlocale(LC_ALL, "C.UTF-8");
 
