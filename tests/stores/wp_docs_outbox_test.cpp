@@ -523,9 +523,12 @@ TEST_F(WpDocsOutboxTest, repaymentTheServerConfirmed_repaysTheCertificateHereAtO
 }
 
 // A damaged cell in a row of the sending queue: a place in the sequence no run
-// reaches, a text where the time a request left belongs. That row is left as
-// it stands, its shipment not sent, and the download names it in Russian
-// among the records that need attention; the rest of the queue goes.
+// reaches, a text where the time a request left belongs, a kind or a local
+// id no build gives, an id of the row's own beyond any run's (the largest,
+// at which the table could number no entry more). That row is left as it
+// stands, its shipment not sent, and the download names it in Russian among
+// the records that need attention; the rest of the queue goes, and so do
+// the shipments saved after it.
 TEST_F(WpDocsOutboxTest, damagedQueueRow_isLeftAsItIsAndNamed_andTheRestOfTheQueueGoes)
 {
     struct Damage {
@@ -533,21 +536,34 @@ TEST_F(WpDocsOutboxTest, damagedQueueRow_isLeftAsItIsAndNamed_andTheRestOfTheQue
         const char *field;   // as the text names it
         db::DbValue value;
     };
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
     const Damage damages[] = {
-        {"attempt_sequence", "порядок отправки", std::numeric_limits<qint64>::max()},
+        {"attempt_sequence", "порядок отправки", kMax},
         {"attempt_timestamp", "начало отправки", QStringLiteral("вчера")},
+        {"doc_type", "вид документа", kMax},
+        {"doc_type", "вид документа", kMin},
+        {"doc_local_id", "номер документа", kMax},
+        {"doc_local_id", "номер документа", kMin},
+        {"id", "номер записи", kMax},
     };
     qint64 number = 180;
     for (const auto &[column, field, value] : damages) {
         SCOPED_TRACE(column);
         const qint64 damaged = repo->addDocOutcome(closedShipment(++number));
-        const qint64 row = std::get<qint64>(
+        qint64 row = std::get<qint64>(
             raw().scalar("SELECT id FROM sys_sending_short_queue WHERE doc_type = 13 AND doc_local_id = ?", {damaged}));
         raw().exec(std::string("UPDATE sys_sending_short_queue SET ") + column + " = ? WHERE id = ?", {value, row});
+        const std::string damagedColumn = column;
+        if (damagedColumn == "id")
+            row = std::get<qint64>(value);
         const auto stored = [&] {
-            return std::get<QString>(raw().scalar("SELECT quote(doc_local_id) || quote(attempt_timestamp) || "
-                                                  "quote(attempt_sequence) FROM sys_sending_short_queue WHERE id = ?",
-                                                  {row}));
+            const db::DbValue cells = raw().scalar("SELECT quote(doc_type) || quote(doc_local_id) || "
+                                                   "quote(attempt_timestamp) || quote(attempt_sequence) "
+                                                   "FROM sys_sending_short_queue WHERE id = ?",
+                                                   {row});
+            const QString *text = std::get_if<QString>(&cells);
+            return text ? *text : QStringLiteral("(the row is gone)");
         };
         const QString before = stored();
         const qint64 other = repo->addDocOutcome(closedShipment(++number));
@@ -556,12 +572,19 @@ TEST_F(WpDocsOutboxTest, damagedQueueRow_isLeftAsItIsAndNamed_andTheRestOfTheQue
         EXPECT_TRUE(repo->getDocOutcome(other)->serverId);
         EXPECT_FALSE(repo->getDocOutcome(damaged)->serverId);
         EXPECT_EQ(stored(), before);
+        // A shipment saved after the download still goes.
+        const qint64 later = repo->addDocOutcome(closedShipment(++number));
         ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())))
             << qPrintable(errDescription(store->docsLoader().docBaseSyncException.value()));
-        const QString named = QString::fromUtf8("Запись очереди на отправку № %1 (вид документа 13, №%2) не читается: "
-                                                "повреждено поле «%3» (%4); она оставлена как есть и не отправляется")
+        EXPECT_TRUE(send()) << qPrintable(errDescription(store->docsSender().exception()));
+        EXPECT_TRUE(repo->getDocOutcome(later)->serverId);
+        const qint64 kind = damagedColumn == "doc_type" ? std::get<qint64>(value) : 13;
+        const qint64 localId = damagedColumn == "doc_local_id" ? std::get<qint64>(value) : damaged;
+        const QString named = QString::fromUtf8("Запись очереди на отправку № %1 (вид документа %2, №%3) не читается: "
+                                                "повреждено поле «%4» (%5); она оставлена как есть и не отправляется")
                                   .arg(row)
-                                  .arg(damaged)
+                                  .arg(kind)
+                                  .arg(localId)
                                   .arg(QString::fromUtf8(field), QString::fromLatin1(column));
         EXPECT_TRUE(store->docsLoader().unstoredRecords.value().contains(named))
             << qPrintable(store->docsLoader().unstoredRecords.value().join(u'\n'));
