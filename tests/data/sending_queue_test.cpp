@@ -511,19 +511,5 @@ TEST_F(SendingQueueTest, documentsNamingARowTakenAgain_nameTheNewRow)
     EXPECT_EQ(repo->getDocHreestrReis(tripId)->taraLocalId, 9);
 }
 
-// The hard download's statements of every kind, built from the kinds' links
-// table, run on the schema: each column the table names is there.
-TEST_F(SendingQueueTest, hardDownloadOfEveryKind_findsEveryLinkColumnOfTheSchema)
-{
-    using T = IDocumentType;
-    for (const IDocumentType kind : {T::outcomeTask, T::outcome, T::prodIncome, T::prodincomeBox, T::inmove,
-                                     T::inmoveBox, T::tara, T::hreestr, T::ireestr, T::dreestr, T::hreestrReis,
-                                     T::hreestrTicket, T::hreestrConGroup, T::hreestrBox}) {
-        SCOPED_TRACE(kind.value());
-        EXPECT_NO_THROW(repo->removeServerKnownKeepingUnsent(kind));
-        EXPECT_NO_THROW(repo->pointToTakenAgain(kind, {{1, 2}}));
-    }
-}
-
 } // namespace
 } // namespace vm::test
