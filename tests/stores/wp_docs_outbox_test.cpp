@@ -299,6 +299,59 @@ TEST_F(WpDocsOutboxTest, withdrawalSavedAfterAPostingAskedForAgain_reachesTheSer
     }
 }
 
+// A shipment posted and sent, then a run of postings and withdrawals saved
+// before the next send ("posted again" is a posting of a document posted
+// there, asked for on purpose). What reaches the server is each run's one
+// change, once: a posting asked for again goes even after a withdrawal saved
+// and then undone; a withdrawal undone with nothing asked again sends
+// nothing. A download after changes nothing, and nothing waits.
+TEST_F(WpDocsOutboxTest, postingsAndWithdrawalsSavedBeforeASend_reachTheServerAsTheirLastChangeOnce)
+{
+    struct Run {
+        const char *saves;   // P a posting, W a withdrawal
+        std::vector<int> sent;   // the directions the server is sent, in order
+        bool postedAfter;
+    };
+    const Run runs[] = {
+        {"P", {1}, true},
+        {"W", {0}, false},
+        {"PW", {0}, false},
+        {"PWP", {1}, true},
+        {"PWPW", {0}, false},
+        {"PWPWP", {1}, true},
+        {"PWW", {0}, false},
+        {"PWWP", {1}, true},
+        {"WP", {}, true},
+    };
+    qint64 number = 150;
+    for (const Run &r : runs) {
+        SCOPED_TRACE(r.saves);
+        const qint64 id = sent(repo->addDocOutcome(closedShipment(++number)));
+        const qint64 serverId = *repo->getDocOutcome(id)->serverId;
+        repo->addModIntroduce({.docType = IDocumentType::outcome, .docLocalId = id, .introduceDirection = true});
+        ASSERT_TRUE(send()) << qPrintable(errDescription(store->docsSender().exception()));
+        const std::size_t before = server.store().value(QStringLiteral("introduce_doc")).size();
+
+        for (const char *save = r.saves; *save; ++save)
+            repo->addModIntroduce({.docType = IDocumentType::outcome, .docLocalId = id, .introduceDirection = *save == 'P'});
+        EXPECT_TRUE(send()) << qPrintable(errDescription(store->docsSender().exception()));
+        std::vector<int> directions;
+        const auto &requests = server.store().value(QStringLiteral("introduce_doc"));
+        for (std::size_t i = before; i < requests.size(); ++i)
+            directions.push_back(requests[i].value("direction", -1));
+        EXPECT_EQ(directions, r.sent);
+        EXPECT_EQ((*serverRecord("get_outcome_list", serverId))["_23"], r.postedAfter ? 1 : 0);
+
+        clock.advanceMs(1000);
+        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
+        EXPECT_TRUE(send());
+        EXPECT_EQ(server.store().value(QStringLiteral("introduce_doc")).size(), before + r.sent.size());
+        const std::optional<ModIntroduceModel> record = repo->getModIntroduceFromDoc(id, IDocumentType::outcome);
+        EXPECT_EQ(record && record->introduceDirection, r.postedAfter);
+        EXPECT_EQ(shortQueue() + longQueue(), 0);
+    }
+}
+
 // A posted shipment is posted again on purpose and that request is cut, the
 // server taking it or not. The download that follows (the send's own, a
 // plain one or a hard one) finds the shipment posted either way, which tells

@@ -41,6 +41,10 @@ public:
     void removeModRepaidVsdList(const QList<qint64> &ids) const;
 
 private:
+    // Whether the introduce record has an entry in either queue; its entries leave both.
+    bool isQueued(qint64 introduceId) const;
+    void unqueue(qint64 introduceId) const;
+
     const DaoCore &m_core;
     SendingQueueDao m_queues;
 };
