@@ -180,9 +180,10 @@ std::optional<qint64> firstNumber(db::SqliteConnection &conn, const std::string 
 // The id the next entry of the queue takes when a damaged row holds an id
 // beyond any run's (the largest one makes the table's own numbering fail
 // every insert as "database or disk is full"): the next after the largest
-// this table gave below that limit, so that the entries keep their order
-// and no id an entry had is given again while the row stays. None while no
-// such row is there: the table numbers the entry itself.
+// this table gave below that limit (its own mark, or, where the damaged row
+// moved that mark too, the largest id it holds below it), so that the
+// entries keep their order and an id once given is not given again. None
+// while no such row is there: the table numbers the entry itself.
 template <typename T>
 std::optional<qint64> idPastDamage(const DaoCore &core)
 {
