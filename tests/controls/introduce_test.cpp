@@ -299,6 +299,47 @@ TEST_F(IntroduceTest, tickBoxOfASavedDocumentStoresTheChoice)
     EXPECT_EQ(posting->introduce(), std::optional(false));
 }
 
+// A save stores the choice it shows: over a posting the server holds it asks
+// nothing (a trip saved posted, then closed, is posted once); over none, a
+// pending one or a refused one, the posting goes; a withdrawal goes over a
+// posting the server holds.
+TEST_F(IntroduceTest, aSaveStoringThePostingChoice_asksNothingOfAPostingTheServerHolds)
+{
+    struct Case {
+        const char *name;
+        std::optional<Stored> before;
+        bool choice;
+        bool queued;
+    } cases[] = {
+        {"posted there", Stored{.direction = true, .sent = true}, true, false},
+        {"nothing before", std::nullopt, true, true},
+        {"posting pending", Stored{.direction = true}, true, true},
+        {"posting refused", Stored{.direction = true, .sent = true, .failed = true}, true, true},
+        {"withdrawn there", Stored{.direction = false, .sent = true}, true, true},
+        {"withdrawal of a posting held there", Stored{.direction = true, .sent = true}, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 id = addOutcome();
+        clearQueues();
+        if (c.before)
+            store(IDocumentType::outcome, id, *c.before);
+        const std::optional<ModIntroduceModel> before = record(id, IDocumentType::outcome);
+        auto posting = controller(id, IDocumentType::outcome);
+        posting->init(true);
+        posting->change(c.choice);
+        EXPECT_EQ(posting->introduce(), std::optional(c.choice));
+        const std::optional<ModIntroduceModel> after = record(id, IDocumentType::outcome);
+        if (c.queued) {
+            ASSERT_TRUE(after);
+            EXPECT_EQ(shortQueue(), (std::vector<QueueEntry>{{15, after->id}}));
+        } else {
+            EXPECT_EQ(after, before) << "the record the server holds stays as it is";
+            EXPECT_TRUE(shortQueue().empty());
+        }
+    }
+}
+
 // Undo after a failure: a failed posting leaves no record (the document
 // stands unposted), a failed cancel leaves the posting marked as sent; either
 // way nothing goes to the server and no error is left.

@@ -124,6 +124,45 @@ INSTANTIATE_TEST_SUITE_P(
                       IntroduceCase{"withdrawAlreadySent", false, true, kDirection | kSent, false, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A sent posting asked for again, withdrawn before it went, then posted
+// again: the withdrawal sets the sent record aside (kept, unqueued) and is
+// the document's record and the only one queued; the posting after it
+// queues the sent record again, which goes once, and the withdrawal is gone.
+TEST_F(ModRecordsTest, postingAskedForAgainWithdrawnThenPostedAgain_queuesTheSentPostingOnceMore)
+{
+    const qint64 posting = storeIntroduce(true, true, false);
+    const std::optional<DateTime> sentAt = repo->getModIntroduce(posting)->sendingTimestamp;
+    // The queued records that exist (an entry of a record deleted stays, and goes as nothing).
+    const auto queuedIds = [&] {
+        QList<qint64> ids;
+        for (const SendingQueueElementModel &e : shortQueue() + repo->getSendingQueue()) {
+            if (repo->getModIntroduce(e.docId))
+                ids.append(e.docId);
+        }
+        return ids;
+    };
+    EXPECT_EQ(repo->addModIntroduce(introduce(true)), posting);
+    EXPECT_EQ(queuedIds(), QList<qint64>{posting});
+
+    const qint64 withdrawal = repo->addModIntroduce(introduce(false));
+    ASSERT_NE(withdrawal, -1);
+    ASSERT_TRUE(repo->getModIntroduceFromDoc(5, IDocumentType::outcome));
+    EXPECT_EQ(repo->getModIntroduceFromDoc(5, IDocumentType::outcome)->id, withdrawal);
+    EXPECT_EQ(queuedIds(), QList<qint64>{withdrawal});
+    // Withdrawn once more, it stays aside.
+    const qint64 again = repo->addModIntroduce(introduce(false));
+    EXPECT_EQ(queuedIds(), QList<qint64>{again});
+
+    EXPECT_EQ(repo->addModIntroduce(introduce(true)), posting);
+    EXPECT_EQ(rows("doc_mod_introduce"), 1);
+    const std::optional<ModIntroduceModel> stored = repo->getModIntroduceFromDoc(5, IDocumentType::outcome);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->id, posting);
+    EXPECT_TRUE(stored->introduceDirection);
+    EXPECT_EQ(stored->sendingTimestamp, sentAt);
+    EXPECT_EQ(queuedIds(), QList<qint64>{posting});
+}
+
 TEST_F(ModRecordsTest, introduceOfAKindThatCannotBePosted_failsBeforeTouchingAnything)
 {
     storeIntroduce(true, false, false);

@@ -13,6 +13,12 @@ namespace {
 
 class SendingQueueTest : public RepositoryTest {
 protected:
+    // A row's cells as text, or the word that it is gone.
+    static QString textOrGone(const db::DbValue &value)
+    {
+        const QString *text = std::get_if<QString>(&value);
+        return text ? *text : QStringLiteral("(the row is gone)");
+    }
     void addShort(qint64 kind, qint64 localId)
     {
         raw().exec("INSERT INTO sys_sending_short_queue (doc_type, doc_local_id, create_timestamp) VALUES (?, ?, 0)",
@@ -319,16 +325,25 @@ TEST_F(SendingQueueTest, readingDropsEntriesOfUnknownKinds_inBothQueues)
 }
 
 // A row with a cell its column cannot hold (a text or a real where a time or
-// a place belongs, a place in the sequence no run reaches) in either queue:
-// every read of the queues passes it by and the rest reads; nothing rewrites
-// or removes it, a save of its object included; it is named with its column.
+// a place belongs, a place in the sequence no run reaches, a kind, a local id
+// or an id of its own that no run gives) in either queue: every read of the
+// queues passes it by and the rest reads; nothing rewrites or removes it, a
+// save of its object included, and that save still queues the object after
+// the rest; it is named with its column.
 TEST_F(SendingQueueTest, damagedRow_isPassedByEveryReadLeftAsItIsAndNamed)
 {
     struct Damage {
         const char *column;
         db::DbValue value;
     };
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
     const Damage damages[] = {
+        {"doc_type", kMax},
+        {"doc_type", kMin},
+        {"doc_local_id", kMax},
+        {"doc_local_id", kMin},
+        {"id", kMax},
         {"attempt_sequence", std::numeric_limits<qint64>::max()},
         {"attempt_sequence", qint64(-3)},
         {"attempt_sequence", QStringLiteral("седьмой")},
@@ -349,10 +364,13 @@ TEST_F(SendingQueueTest, damagedRow_isPassedByEveryReadLeftAsItIsAndNamed)
                                  "attempt_end_timestamp, attempt_sequence) VALUES (13, ?, 0, 100, 200, 7)",
                            {id});
             }
-            const qint64 row = count((std::string("SELECT id FROM ") + table + " WHERE doc_local_id = 5").c_str());
+            qint64 row = count((std::string("SELECT id FROM ") + table + " WHERE doc_local_id = 5").c_str());
             raw().exec(std::string("UPDATE ") + table + " SET " + d.column + " = ? WHERE id = ?", {d.value, row});
+            const std::string column = d.column;
+            if (column == "id")
+                row = std::get<qint64>(d.value);
             const auto stored = [&] {
-                return std::get<QString>(raw().scalar(
+                return textOrGone(raw().scalar(
                     (std::string("SELECT quote(doc_type) || quote(doc_local_id) || quote(attempt_timestamp) || "
                                  "quote(attempt_end_timestamp) || quote(attempt_sequence) || "
                                  "quote(other_change_end_timestamp) FROM ")
@@ -376,20 +394,65 @@ TEST_F(SendingQueueTest, damagedRow_isPassedByEveryReadLeftAsItIsAndNamed)
             repo->endSendingAttempt({.docType = IDocumentType::outcome, .docId = damagedId}, IDocumentType::outcome,
                                     damagedId, SendingAttemptEnd::answered, clock.now(), 8);
             repo->setOtherChangeEnd(IDocumentType::outcome, damagedId, clock.now());
+            const qint64 readableBefore = longTerm ? 0 : repo->getSendingShortQueue().back().id;
             dao()._addToSendShortQueue(damagedId, DocStatuses::closed, IDocumentType::outcome);
             EXPECT_EQ(stored(), before);
+            const QList<SendingQueueElementModel> saved = repo->getSendingShortQueue();
+            ASSERT_FALSE(saved.isEmpty());
+            EXPECT_EQ(saved.back().docId, damagedId);
+            EXPECT_GT(saved.back().id, readableBefore);
 
             EXPECT_EQ(repo->getUnreadableSendingQueueRows(),
-                      (QList<UnreadableQueueRowModel>{{.longTerm = longTerm,
-                                                       .id = row,
-                                                       .docType = 13,
-                                                       .docLocalId = damagedId,
-                                                       .column = QString::fromLatin1(d.column)}}));
+                      (QList<UnreadableQueueRowModel>{
+                          {.longTerm = longTerm,
+                           .id = row,
+                           .docType = column == "doc_type" ? std::get<qint64>(d.value) : 13,
+                           .docLocalId = column == "doc_local_id" ? std::get<qint64>(d.value) : damagedId,
+                           .column = QString::fromLatin1(d.column)}}));
             raw().exec("DELETE FROM sys_sending_queue");
             raw().exec("DELETE FROM sys_sending_short_queue");
         }
     }
     EXPECT_TRUE(repo->getUnreadableSendingQueueRows().isEmpty());
+}
+
+// A row at the largest id there is, whatever else it holds: every later
+// entry still goes in, after the ones before it, and an id one entry had is
+// never given to another (the sender removes a sent entry by its id).
+TEST_F(SendingQueueTest, entriesAfterARowAtTheLargestId_goInInOrderAndNeverTakeAnIdAgain)
+{
+    for (const char *table : {"sys_sending_short_queue", "sys_sending_queue"}) {
+        SCOPED_TRACE(table);
+        const bool longTerm = std::string(table) == "sys_sending_queue";
+        const auto add = [&](qint64 localId) {
+            const SendingQueueElementModel entry{.docType = IDocumentType::outcome, .docId = localId};
+            if (longTerm)
+                repo->addSendingQueueElement(entry);
+            else
+                repo->addSendingShortQueueElement(entry);
+            const QList<SendingQueueElementModel> queue = longTerm ? repo->getSendingQueue() : repo->getSendingShortQueue();
+            EXPECT_EQ(queue.back().docId, localId);
+            return queue.back().id;
+        };
+        const qint64 first = add(1);
+        raw().exec(std::string("INSERT INTO ") + table
+                       + " (id, doc_type, doc_local_id, create_timestamp) VALUES (?, 13, 2, 0)",
+                   {std::numeric_limits<qint64>::max()});
+        const qint64 second = add(3);
+        EXPECT_GT(second, first);
+        const qint64 third = add(4);
+        EXPECT_GT(third, second);
+        if (longTerm)
+            repo->removeSendingQueueElementList({third});
+        else
+            repo->removeSendingShortQueueElementList({third});
+        EXPECT_GT(add(5), third);
+        const QList<UnreadableQueueRowModel> named = repo->getUnreadableSendingQueueRows();
+        ASSERT_EQ(named.size(), 1);
+        EXPECT_EQ(named[0].id, std::numeric_limits<qint64>::max());
+        EXPECT_EQ(named[0].column, QStringLiteral("id"));
+        raw().exec(std::string("DELETE FROM ") + table);
+    }
 }
 
 TEST_F(SendingQueueTest, readingAnEmptyQueue_givesAnEmptyList)

@@ -389,6 +389,18 @@ TEST_F(TripJourneyTest, aHarvestTripWithTwoTickets_isWeighedClosedIntoItsDriverR
     ASSERT_TRUE(waitWithTime([&] {
         return repo().getSendingShortQueue().isEmpty() && repo().getSendingQueue().isEmpty();
     })) << repo().getSendingShortQueue().size() << " " << repo().getSendingQueue().size();
+    // The trip's posting went once, with its close: forming the driver's
+    // registry links the trip and asks nothing of its posting.
+    const auto postingsOfTheTrip = [&] {
+        QList<Json> out;
+        for (const Json &p : received(QStringLiteral("introduce_doc"))) {
+            if (p.at("doc_id") == *trip.serverId)
+                out.append(p);
+        }
+        return out;
+    };
+    ASSERT_EQ(postingsOfTheTrip().size(), 1);
+    EXPECT_EQ(postingsOfTheTrip().front().at("direction"), 1);
 
     // The driver's grain registry: its number, the driver and truck, the
     // trip's weights and, under it, the two tickets with their shares.

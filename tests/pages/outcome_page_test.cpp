@@ -1734,6 +1734,58 @@ TEST_F(OutcomePageTest, aPostingWhoseAnswerIsLost_saysOnItsPageItIsSentThenWaits
     endViews();
 }
 
+// A posting or withdrawal that the server refuses (it answers 500 with its
+// own words): its page says the server's words, as a failure of the
+// posting, never that it waits for the server to be asked; the wait is said
+// only where no answer came.
+TEST_F(OutcomePageTest, aPostingOrWithdrawalTheServerRefuses_saysOnItsPageTheServersWordsNotAWait)
+{
+    useViews();
+    sendsReachTheServer = true;
+    server.store().now = [this] { return clock.now().toQDateTime(); };
+    server.store().seed(R"({"get_drivers": [], "get_parties": []})");
+    const QString refusal = u"Документ не найден"_s;
+    for (const bool withdrawal : {true, false}) {
+        SCOPED_TRACE(withdrawal ? "a withdrawal refused" : "a posting refused");
+        OutcomeModel closed = shipment(S::closed);
+        closed.docNum = withdrawal ? 9 : 10;
+        closed.ttnNumber = withdrawal ? u"A1-ОТ-9"_s : u"A1-ОТ-10"_s;
+        const qint64 id = add(closed);
+        ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())));
+        ASSERT_TRUE(repo->getDocOutcome(id)->serverId);
+        if (withdrawal) {
+            repo->addModIntroduce({.docType = IDocumentType::outcome, .docLocalId = id, .introduceDirection = true});
+            ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())));
+            ASSERT_TRUE(repo->getModIntroduceFromDoc(id, IDocumentType::outcome)->sendingTimestamp);
+        }
+        auto page = open({.currentDocId = id});
+        auto view = showView(*page);
+        AppIntroduceController &posting = page->introduceController();
+
+        const QString operation = u"introduce_doc"_s;
+        server.wrap(operation, [&](const Json &, CentralServerStandIn &s, const CentralServerStandIn::Handler &,
+                                   CentralServerStandIn::Responder answer) {
+            s.unwrap(operation);
+            answer(StandInReply::failure(500, CentralServerStandIn::kNoSuchDocumentCode, refusal));
+        });
+        posting.change(!withdrawal);
+        EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
+        timers->advanceMs(3000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->introduceError.value().has_value(); }, 5000))
+            << qPrintable(page->introduceWaiting.value().value_or(u"(no wait)"_s));
+        EXPECT_TRUE(page->introduceError.value()->contains(refusal)) << qPrintable(*page->introduceError.value());
+        EXPECT_FALSE(page->introduceWaiting.value()) << qPrintable(*page->introduceWaiting.value());
+        EXPECT_TRUE(posting.hasError.value());
+        settle();
+        const QString shown = view->messageTexts().join(u'|');
+        EXPECT_TRUE(shown.contains(refusal)) << qPrintable(shown);
+        EXPECT_FALSE(shown.contains(waitsForServerWords())) << qPrintable(shown);
+        view.reset();
+        page->close();
+    }
+    endViews();
+}
+
 TEST_F(OutcomePageTest, theReReadingOfAClosedShipmentFollowsItsPostingRecord)
 {
     const qint64 id = add(shipment(S::closed));

@@ -453,6 +453,59 @@ TEST_F(WpDocsOutboxTest, withdrawalSavedAfterAPostingAskedForAgain_reachesTheSer
     }
 }
 
+// A shipment posted and sent, then a run of postings and withdrawals saved
+// before the next send ("posted again" is a posting of a document posted
+// there, asked for on purpose). What reaches the server is each run's one
+// change, once: a posting asked for again goes even after a withdrawal saved
+// and then undone; a withdrawal undone with nothing asked again sends
+// nothing. A download after changes nothing, and nothing waits.
+TEST_F(WpDocsOutboxTest, postingsAndWithdrawalsSavedBeforeASend_reachTheServerAsTheirLastChangeOnce)
+{
+    struct Run {
+        const char *saves;   // P a posting, W a withdrawal
+        std::vector<int> sent;   // the directions the server is sent, in order
+        bool postedAfter;
+    };
+    const Run runs[] = {
+        {"P", {1}, true},
+        {"W", {0}, false},
+        {"PW", {0}, false},
+        {"PWP", {1}, true},
+        {"PWPW", {0}, false},
+        {"PWPWP", {1}, true},
+        {"PWW", {0}, false},
+        {"PWWP", {1}, true},
+        {"WP", {}, true},
+    };
+    qint64 number = 150;
+    for (const Run &r : runs) {
+        SCOPED_TRACE(r.saves);
+        const qint64 id = sent(repo->addDocOutcome(closedShipment(++number)));
+        const qint64 serverId = *repo->getDocOutcome(id)->serverId;
+        repo->addModIntroduce({.docType = IDocumentType::outcome, .docLocalId = id, .introduceDirection = true});
+        ASSERT_TRUE(send()) << qPrintable(errDescription(store->docsSender().exception()));
+        const std::size_t before = server.store().value(QStringLiteral("introduce_doc")).size();
+
+        for (const char *save = r.saves; *save; ++save)
+            repo->addModIntroduce({.docType = IDocumentType::outcome, .docLocalId = id, .introduceDirection = *save == 'P'});
+        EXPECT_TRUE(send()) << qPrintable(errDescription(store->docsSender().exception()));
+        std::vector<int> directions;
+        const auto &requests = server.store().value(QStringLiteral("introduce_doc"));
+        for (std::size_t i = before; i < requests.size(); ++i)
+            directions.push_back(requests[i].value("direction", -1));
+        EXPECT_EQ(directions, r.sent);
+        EXPECT_EQ((*serverRecord("get_outcome_list", serverId))["_23"], r.postedAfter ? 1 : 0);
+
+        clock.advanceMs(1000);
+        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
+        EXPECT_TRUE(send());
+        EXPECT_EQ(server.store().value(QStringLiteral("introduce_doc")).size(), before + r.sent.size());
+        const std::optional<ModIntroduceModel> record = repo->getModIntroduceFromDoc(id, IDocumentType::outcome);
+        EXPECT_EQ(record && record->introduceDirection, r.postedAfter);
+        EXPECT_EQ(shortQueue() + longQueue(), 0);
+    }
+}
+
 // A posted shipment is posted again on purpose and that request is cut, the
 // server taking it or not. The download that follows (the send's own, a
 // plain one or a hard one) finds the shipment posted either way, which tells
@@ -677,9 +730,12 @@ TEST_F(WpDocsOutboxTest, repaymentTheServerConfirmed_repaysTheCertificateHereAtO
 }
 
 // A damaged cell in a row of the sending queue: a place in the sequence no run
-// reaches, a text where the time a request left belongs. That row is left as
-// it stands, its shipment not sent, and the download names it in Russian
-// among the records that need attention; the rest of the queue goes.
+// reaches, a text where the time a request left belongs, a kind or a local
+// id no build gives, an id of the row's own beyond any run's (the largest,
+// at which the table could number no entry more). That row is left as it
+// stands, its shipment not sent, and the download names it in Russian among
+// the records that need attention; the rest of the queue goes, and so do
+// the shipments saved after it.
 TEST_F(WpDocsOutboxTest, damagedQueueRow_isLeftAsItIsAndNamed_andTheRestOfTheQueueGoes)
 {
     struct Damage {
@@ -687,21 +743,34 @@ TEST_F(WpDocsOutboxTest, damagedQueueRow_isLeftAsItIsAndNamed_andTheRestOfTheQue
         const char *field;   // as the text names it
         db::DbValue value;
     };
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
     const Damage damages[] = {
-        {"attempt_sequence", "порядок отправки", std::numeric_limits<qint64>::max()},
+        {"attempt_sequence", "порядок отправки", kMax},
         {"attempt_timestamp", "начало отправки", QStringLiteral("вчера")},
+        {"doc_type", "вид документа", kMax},
+        {"doc_type", "вид документа", kMin},
+        {"doc_local_id", "номер документа", kMax},
+        {"doc_local_id", "номер документа", kMin},
+        {"id", "номер записи", kMax},
     };
     qint64 number = 180;
     for (const auto &[column, field, value] : damages) {
         SCOPED_TRACE(column);
         const qint64 damaged = repo->addDocOutcome(closedShipment(++number));
-        const qint64 row = std::get<qint64>(
+        qint64 row = std::get<qint64>(
             raw().scalar("SELECT id FROM sys_sending_short_queue WHERE doc_type = 13 AND doc_local_id = ?", {damaged}));
         raw().exec(std::string("UPDATE sys_sending_short_queue SET ") + column + " = ? WHERE id = ?", {value, row});
+        const std::string damagedColumn = column;
+        if (damagedColumn == "id")
+            row = std::get<qint64>(value);
         const auto stored = [&] {
-            return std::get<QString>(raw().scalar("SELECT quote(doc_local_id) || quote(attempt_timestamp) || "
-                                                  "quote(attempt_sequence) FROM sys_sending_short_queue WHERE id = ?",
-                                                  {row}));
+            const db::DbValue cells = raw().scalar("SELECT quote(doc_type) || quote(doc_local_id) || "
+                                                   "quote(attempt_timestamp) || quote(attempt_sequence) "
+                                                   "FROM sys_sending_short_queue WHERE id = ?",
+                                                   {row});
+            const QString *text = std::get_if<QString>(&cells);
+            return text ? *text : QStringLiteral("(the row is gone)");
         };
         const QString before = stored();
         const qint64 other = repo->addDocOutcome(closedShipment(++number));
@@ -710,12 +779,19 @@ TEST_F(WpDocsOutboxTest, damagedQueueRow_isLeftAsItIsAndNamed_andTheRestOfTheQue
         EXPECT_TRUE(repo->getDocOutcome(other)->serverId);
         EXPECT_FALSE(repo->getDocOutcome(damaged)->serverId);
         EXPECT_EQ(stored(), before);
+        // A shipment saved after the download still goes.
+        const qint64 later = repo->addDocOutcome(closedShipment(++number));
         ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())))
             << qPrintable(errDescription(store->docsLoader().docBaseSyncException.value()));
-        const QString named = QString::fromUtf8("Запись очереди на отправку № %1 (вид документа 13, №%2) не читается: "
-                                                "повреждено поле «%3» (%4); она оставлена как есть и не отправляется")
+        EXPECT_TRUE(send()) << qPrintable(errDescription(store->docsSender().exception()));
+        EXPECT_TRUE(repo->getDocOutcome(later)->serverId);
+        const qint64 kind = damagedColumn == "doc_type" ? std::get<qint64>(value) : 13;
+        const qint64 localId = damagedColumn == "doc_local_id" ? std::get<qint64>(value) : damaged;
+        const QString named = QString::fromUtf8("Запись очереди на отправку № %1 (вид документа %2, №%3) не читается: "
+                                                "повреждено поле «%4» (%5); она оставлена как есть и не отправляется")
                                   .arg(row)
-                                  .arg(damaged)
+                                  .arg(kind)
+                                  .arg(localId)
                                   .arg(QString::fromUtf8(field), QString::fromLatin1(column));
         EXPECT_TRUE(store->docsLoader().unstoredRecords.value().contains(named))
             << qPrintable(store->docsLoader().unstoredRecords.value().join(u'\n'));

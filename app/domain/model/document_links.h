@@ -48,8 +48,9 @@ struct KindLink {
     // the local field itself, which holds the server id there.
     std::optional<qint64> M::*server = nullptr;
     LinkId given = LinkId::here;
-    // The stored column of `local`: the rows a hard download keeps and
-    // points again to.
+    // The stored column of `local`: the rows a hard download keeps. Every
+    // column of the schema that holds a local id of another row is named
+    // here, at the kind whose rows hold it (a test holds the schema to it).
     const char *column = nullptr;
     // The link goes with the document's own create and update; one that
     // does not goes as a change of its own (a registry link) or not at all.
@@ -83,16 +84,16 @@ VM_DOCUMENT_LINKS(OutcomeModel, outcome,
                   {T::outcomeTask, &M::taskLocalId, nullptr, LinkId::here, "task_local_id"},
                   {T::outcome, &M::overloadLocalId, nullptr, LinkId::here, "overload_local_id"},
                   {T::tara, &M::taraLocalId, &M::taraId, LinkId::here, "tara_jrn_local"},
-                  {T::newDriver, &M::driverLocalId, &M::driverId, LinkId::server},
-                  {T::newParty, &M::partyLocalId, &M::partyId, LinkId::server},
+                  {T::newDriver, &M::driverLocalId, &M::driverId, LinkId::server, "driver_local"},
+                  {T::newParty, &M::partyLocalId, &M::partyId, LinkId::server, "party_local"},
                   // The receipt a shipment was made from: the server names it, nothing here sends it.
                   {T::prodIncome, &M::prodIncomeLocalId, nullptr, LinkId::here, "prod_income_local_id", false})
 
 VM_DOCUMENT_LINKS(ProdIncomeModel, prodIncome,
                   {T::tara, &M::taraLocalId, &M::taraId, LinkId::here, "tara_jrn_local"},
                   {T::ireestr, &M::ireestrLocalId, nullptr, LinkId::here, "ireestr_local_id"},
-                  {T::newDriver, &M::driverLocalId, &M::driverId, LinkId::server},
-                  {T::newParty, &M::partyLocalId, &M::partyId, LinkId::server},
+                  {T::newDriver, &M::driverLocalId, &M::driverId, LinkId::server, "driver_local"},
+                  {T::newParty, &M::partyLocalId, &M::partyId, LinkId::server, "party_local"},
                   // Linked by a change of its own (the registry link).
                   {T::dreestr, &M::dreestrLocalId, nullptr, LinkId::here, "dreestr_local_id", false})
 
@@ -100,10 +101,10 @@ VM_DOCUMENT_LINKS(InmoveModel, inmove,
                   {T::tara, &M::taraLocalId, &M::taraId, LinkId::here, "tara_jrn_local"},
                   {T::dreestr, &M::dreestrLocalId, nullptr, LinkId::here, "dreestr_local_id"},
                   {T::ireestr, &M::ireestrLocalId, nullptr, LinkId::here, "ireestr_local_id"},
-                  {T::newDriver, &M::driverLocalId, &M::driverId, LinkId::server},
-                  {T::newParty, &M::partyLocalId, &M::partyId, LinkId::server})
+                  {T::newDriver, &M::driverLocalId, &M::driverId, LinkId::server, "driver_local"},
+                  {T::newParty, &M::partyLocalId, &M::partyId, LinkId::server, "party_local"})
 
-VM_DOCUMENT_LINKS(TaraModel, tara, {T::newDriver, &M::driverLocalId, &M::driverId, LinkId::server})
+VM_DOCUMENT_LINKS(TaraModel, tara, {T::newDriver, &M::driverLocalId, &M::driverId, LinkId::server, "driver_local"})
 
 VM_DOCUMENT_LINKS(InmoveBoxModel, inmoveBox, {T::inmove, &M::parentLocalId, nullptr, LinkId::here, "parent_local_id"})
 
@@ -114,7 +115,7 @@ VM_DOCUMENT_LINKS(HreestrReisModel, hreestrReis,
                   {T::hreestr, &M::parentLocalId, &M::parentId, LinkId::here, "pid_local"},
                   {T::tara, &M::taraLocalId, nullptr, LinkId::here, "tara_local_id"},
                   {T::dreestr, &M::dreestrLocalId, &M::dreestrId, LinkId::server, "dreestr_local_id"},
-                  {T::newDriver, &M::driverLocalId, &M::driverId, LinkId::server})
+                  {T::newDriver, &M::driverLocalId, &M::driverId, LinkId::server, "driver_local"})
 
 VM_DOCUMENT_LINKS(HreestrTicketModel, hreestrTicket,
                   {T::hreestrReis, &M::parentLocalId, nullptr, LinkId::here, "pid_local"})

@@ -108,8 +108,19 @@ bool AppIntroduceController::blocksEditing() const
 void AppIntroduceController::change(bool flag)
 {
     introduce.set(flag);
-    if (m_docId)
-        addRecord(m_docType, *m_docId, flag, std::nullopt);
+    if (!m_docId)
+        return;
+    // A save stores the choice it shows. A posting the server already holds
+    // (sent and not refused) is left as it stands: the save asks nothing more
+    // of it, as a trip closed from its journal keeps its sent posting. A
+    // posting asked for again on purpose is the weigher's tap (postOrCancel)
+    // or another document's, which go.
+    if (flag) {
+        const std::optional<ModIntroduceModel> stored = repositoryOf(m_links).getModIntroduceFromDoc(*m_docId, m_docType);
+        if (stored && stored->introduceDirection && stored->sendingTimestamp && !stored->error)
+            return;
+    }
+    addRecord(m_docType, *m_docId, flag, std::nullopt);
 }
 
 void AppIntroduceController::addRecord(IDocumentType kind, qint64 localId, bool direction,

@@ -397,6 +397,7 @@ QStringList Outbox::unreadableEntries() const
 {
     // What each column of a queue row holds, as a person reads it.
     static const QHash<QString, QString> kFields = {
+        {QStringLiteral("id"), QString::fromUtf8("номер записи")},
         {QStringLiteral("doc_type"), QString::fromUtf8("вид документа")},
         {QStringLiteral("doc_local_id"), QString::fromUtf8("номер документа")},
         {QStringLiteral("create_timestamp"), QString::fromUtf8("время постановки в очередь")},

@@ -461,11 +461,15 @@ void DocsConcreteOutcomePageController::readModifications(const OutcomeModel &do
     const auto posting = repo.getModIntroduceFromDoc(doc.id, IDocumentType::outcome);
     const Outbox &outbox = m_links.session.outbox();
     std::optional<QString> waiting;
+    // The server's own answer (a refusal in its words) is said as it is, even
+    // though the request stays marked as one that may have reached it; the
+    // wait is said only where no answer came: one lost on the way, or none
+    // while the program ended during the request.
+    const bool serverAnswered = posting && posting->error && !changeWaitsForServer(*posting->error);
     if (posting && outbox.onTheWire(IDocumentType::modIntroduce, posting->id))
         waiting = Outbox::changeOnTheWireText(posting->introduceDirection);
-    else if (posting
-             && ((posting->error && changeWaitsForServer(*posting->error))
-                 || outbox.mayHaveReachedServer(IDocumentType::modIntroduce).contains(posting->id)))
+    else if (posting && !serverAnswered
+             && (posting->error || outbox.mayHaveReachedServer(IDocumentType::modIntroduce).contains(posting->id)))
         waiting = Outbox::changeWaitsText(posting->introduceDirection);
     introduceWaiting.set(waiting);
     introduceError.set(posting && !waiting ? posting->error : std::nullopt);

@@ -82,9 +82,11 @@ qint64 ModRecordsDao::addModIntroduce(const ModIntroduceModel &model, bool isCle
         return id;
     }
 
-    const auto older = db::select<DocModIntroduce>(conn, "WHERE doc_type = ? AND doc_local_id = ?",
+    const auto older = db::select<DocModIntroduce>(conn, "WHERE doc_type = ? AND doc_local_id = ? ORDER BY id",
                                                    {qint64(model.docType.value()), model.docLocalId});
-    const DocModIntroduceData *previous = older.empty() ? nullptr : &older.front();
+    // The latest record is the document's state; an older one is kept only
+    // beside a withdrawal (below).
+    const DocModIntroduceData *previous = older.empty() ? nullptr : &older.back();
     // A request of an earlier record may have reached the server, its answer
     // lost: the server may hold either state, so nothing waiting here is
     // cancelled outright, and the new record keeps the marks, so that a
@@ -99,27 +101,69 @@ qint64 ModRecordsDao::addModIntroduce(const ModIntroduceModel &model, bool isCle
     // there, a withdrawal of one posted.
     const bool postedThere = previous && (previous->sendingTimestamp ? previous->introduceDirection > 0
                                                                      : previous->introduceDirection <= 0);
+    const bool asked = !model.sendingTimestamp;
+    // A posting asked for again on purpose (its sent record queued again)
+    // that a withdrawal saved after it set aside before it went: the sent
+    // record stays, unqueued, beside the waiting withdrawal, so that a
+    // posting saved after the withdrawal asks for it again rather than
+    // cancel the withdrawal alone. None once anything of them may have
+    // reached the server, which then holds either state.
+    const DocModIntroduceData *setAside = nullptr;
+    if (!mayHaveReached && previous && !previous->sendingTimestamp && previous->introduceDirection <= 0) {
+        for (const DocModIntroduceData &r : older) {
+            if (r.id != previous->id && r.sendingTimestamp && r.introduceDirection > 0)
+                setAside = &r;
+        }
+    }
     // A posting of a document posted there goes again: it is asked for on
     // purpose, as a shipment's posting posts its receipt. Its record stays
     // the sent one, queued again, so that what the server holds stays known
     // here: a withdrawal saved before it goes is weighed against "posted",
     // and a download that finds the document posted cannot tell whether the
-    // request was taken, so it goes again then.
-    if (!model.sendingTimestamp && model.introduceDirection && previous && previous->sendingTimestamp
-        && previous->introduceDirection > 0) {
+    // request was taken, so it goes again then. So does a posting saved
+    // after a withdrawal that set such a posting aside: the posting goes
+    // once, the withdrawal not at all.
+    const DocModIntroduceData *postedAgain = nullptr;
+    if (asked && model.introduceDirection) {
+        if (setAside)
+            postedAgain = setAside;
+        else if (previous && previous->sendingTimestamp && previous->introduceDirection > 0)
+            postedAgain = previous;
+    }
+    if (postedAgain) {
         QList<qint64> others = olderIds;
-        others.removeAll(previous->id);
+        others.removeAll(postedAgain->id);
         if (!others.isEmpty()) {
             removeModIntroduceList(others);
-            m_queues._carrySendingAttempts(IDocumentType::modIntroduce, others, previous->id);
+            m_queues._carrySendingAttempts(IDocumentType::modIntroduce, others, postedAgain->id);
         }
-        DocModIntroduceData again = *previous;
+        DocModIntroduceData again = *postedAgain;
         again.error = model.error;
         again.createTimestamp = m_core.now();
         db::replace(conn, again);
-        queue(previous->id);
+        queue(postedAgain->id);
         tx.commit();
-        return previous->id;
+        return postedAgain->id;
+    }
+    // A withdrawal of a posting asked for again that has not gone sets it
+    // aside (above); one saved after such a withdrawal keeps it aside.
+    const DocModIntroduceData *keep = nullptr;
+    if (asked && !model.introduceDirection && !mayHaveReached) {
+        if (setAside)
+            keep = setAside;
+        else if (previous && previous->sendingTimestamp && previous->introduceDirection > 0 && isQueued(previous->id))
+            keep = previous;
+    }
+    if (keep) {
+        unqueue(keep->id);
+        QList<qint64> others = olderIds;
+        others.removeAll(keep->id);
+        if (!others.isEmpty())
+            removeModIntroduceList(others);
+        id = insert(model.error, std::nullopt);
+        queue(id);
+        tx.commit();
+        return id;
     }
     if (!older.empty())
         removeModIntroduceList(olderIds);
@@ -152,7 +196,35 @@ std::optional<ModIntroduceModel> ModRecordsDao::getModIntroduce(qint64 id) const
 
 std::optional<ModIntroduceModel> ModRecordsDao::getModIntroduceFromDoc(qint64 docLocalId, IDocumentType docType) const
 {
-    return byDoc<DocModIntroduce>(m_core, docLocalId, docType);
+    // The latest record: a posting set aside by a withdrawal waits before it.
+    const auto row = db::selectOne<DocModIntroduce>(m_core.connection(),
+                                                    "WHERE doc_type = ? AND doc_local_id = ? ORDER BY id DESC LIMIT 1",
+                                                    {qint64(docType.value()), docLocalId});
+    return row ? std::optional(toModel(*row)) : std::nullopt;
+}
+
+bool ModRecordsDao::isQueued(qint64 introduceId) const
+{
+    const auto of = [&](const QList<SendingQueueElementModel> &queue) {
+        return std::ranges::any_of(queue, [&](const SendingQueueElementModel &e) {
+            return e.docType == IDocumentType::modIntroduce && e.docId == introduceId;
+        });
+    };
+    return of(m_queues.getSendingShortQueue()) || of(m_queues.getSendingQueue());
+}
+
+void ModRecordsDao::unqueue(qint64 introduceId) const
+{
+    const auto ids = [&](const QList<SendingQueueElementModel> &queue) {
+        QList<qint64> out;
+        for (const SendingQueueElementModel &e : queue) {
+            if (e.docType == IDocumentType::modIntroduce && e.docId == introduceId)
+                out.append(e.id);
+        }
+        return out;
+    };
+    m_queues.removeSendingShortQueueElementList(ids(m_queues.getSendingShortQueue()));
+    m_queues.removeSendingQueueElementList(ids(m_queues.getSendingQueue()));
 }
 
 QList<ModIntroduceModel> ModRecordsDao::getModIntroduceList() const { return all<DocModIntroduce>(m_core); }

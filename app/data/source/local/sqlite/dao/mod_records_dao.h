@@ -20,7 +20,9 @@ class DaoCore;
 // certificate of documents the server knows. An add stores the record and
 // queues it (the queue entry names the record's own id); everything an add
 // does runs in one savepoint, so a failure leaves the older records, the new
-// one and the queue exactly as they were.
+// one and the queue exactly as they were. A document's posting record is its
+// latest one; an older one stands only where a withdrawal set aside a sent
+// posting asked for again (addModIntroduce), unqueued, until the next add.
 class ModRecordsDao {
 public:
     explicit ModRecordsDao(const DaoCore &core) : m_core(core), m_queues(core) {}
@@ -41,6 +43,10 @@ public:
     void removeModRepaidVsdList(const QList<qint64> &ids) const;
 
 private:
+    // Whether the introduce record has an entry in either queue; its entries leave both.
+    bool isQueued(qint64 introduceId) const;
+    void unqueue(qint64 introduceId) const;
+
     const DaoCore &m_core;
     SendingQueueDao m_queues;
 };
