@@ -4,7 +4,7 @@
 // The sender turns the local ids of these fields into server ids before a
 // request; a download turns the server ids its records carry into local rows
 // and tells the outbox which registry a record names; a hard download keeps
-// (and points again to) the rows the fields name.
+// the rows the fields name, under the local ids they hold.
 
 #include "domain/enums/i_document_type.h"
 #include "domain/model/docs/inmove_model.h"
