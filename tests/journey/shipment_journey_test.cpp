@@ -157,6 +157,27 @@ TEST_F(ShipmentJourneyTest, newShipmentOrders_findInTheDemoSiteTheRecipientSiteA
     EXPECT_EQ(production0.value("prod_order", Json()), 191) << production0.dump();
     EXPECT_EQ(production0.value("material", Json()), 54) << "the order's product: " << production0.dump();
     EXPECT_EQ(production0.value("party_fond", Json()), 61) << production0.dump();
+
+    // The second order's shipments stay open: the server's answer gives it
+    // its id there, and the next download its number (the demo's order is
+    // the site's 7th, these two the 8th and the 9th), which the page shows
+    // when the weigher comes back to it.
+    QString ids;
+    EXPECT_TRUE(waitWithTime([&] {
+        const auto *badge = namedAs<QLabel>(QStringLiteral("vm.docsOutcomeIds"));
+        ids = badge ? badge->text() : QString();
+        return ids.startsWith(QStringLiteral("Srv: "));
+    })) << ids.toStdString();
+    ASSERT_NO_FATAL_FAILURE(downloadDocuments());
+    ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("docsOutcome")));
+    EXPECT_TRUE(waitWithTime([&] { return windowShows(QStringLiteral("№ 9, исходящий")); }));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.docsOutcomeBack")));
+    ASSERT_TRUE(waitWithTime([&] { return rowCount(orders) == 3; }));
+    std::vector<std::optional<qint64>> numbers;
+    for (const OutcomeTaskModel &order : repo().getDocOutcomeTaskList())
+        numbers.push_back(order.docNum);
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers, (std::vector<std::optional<qint64>>{7, 8, 9}));
 }
 
 TEST_F(ShipmentJourneyTest, aShipmentFromTheOrder_isWeighedClosedSentPrintedAndTheWeigherSignsOut)

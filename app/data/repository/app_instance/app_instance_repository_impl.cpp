@@ -35,13 +35,23 @@ QString AppInstanceRepositoryImpl::heartbeatPath(int preset) const
     return QDir(dir).filePath(heartbeatFileName(preset));
 }
 
+bool AppInstanceRepositoryImpl::heldByAnother(int preset) const
+{
+    return heldAt(heartbeatPath(preset), m_clock.now());
+}
+
+bool AppInstanceRepositoryImpl::heldAt(const QString &path, const DateTime &now) const
+{
+    return heartbeatIsAlive(path, now);
+}
+
 bool AppInstanceRepositoryImpl::checkAndRun(int preset)
 {
     m_preset = preset;
     const QString path = heartbeatPath(preset);
     // One "now" serves the test and, for a first instance, as the start time the file keeps.
     const DateTime now = m_clock.now();
-    if (heartbeatIsAlive(path, now)) {
+    if (heldAt(path, now)) {
         qCInfo(lcInstance) << "preset" << preset << "is held by another live instance";
         return false;
     }

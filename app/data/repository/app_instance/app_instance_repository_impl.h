@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/app_start/app_instance_repository.h"
+#include "utils/date_time.h"
 
 #include <QString>
 
@@ -26,10 +27,17 @@ public:
 
     bool checkAndRun(int preset) override;
     void refreshDeviceInfo() override;
+    // True when another live instance holds the preset, by the same rule as
+    // checkAndRun; takes nothing and touches no file. Throws as checkAndRun.
+    bool heldByAnother(int preset) const;
 
     QString heartbeatPath(int preset) const;
 
 private:
+    // The one rule both checks follow: whether the heartbeat at `path` is
+    // another live instance's at `now`.
+    bool heldAt(const QString &path, const DateTime &now) const;
+
     const Clock &m_clock;
     DeviceIdentitySource &m_identity;
     QString m_tempDir;
