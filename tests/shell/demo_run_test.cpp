@@ -137,6 +137,13 @@ void stopRun(QProcess &run)
     }
 }
 
+// A run still going when its test ends, early or not, is ended the same
+// way: its program and peers go with it, none is left behind.
+struct StopAtEnd {
+    QProcess &run;
+    ~StopAtEnd() { stopRun(run); }
+};
+
 // What a demo keeps in its folder that a second start must not touch.
 struct DemoFiles {
     QByteArray peersLog;
@@ -159,6 +166,7 @@ TEST_F(DemoRunTest, secondRunFromOneClone_isRefusedBeforeItsPeersStart_andTouche
 {
     const DemoClone clone(path(QStringLiteral("clone")));
     QProcess first;
+    const StopAtEnd firstEnds{first};
     clone.start(first, path(QStringLiteral("tmp")));
     // Running once the program holds its preset, and its peers answer what is typed.
     ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -173,6 +181,7 @@ TEST_F(DemoRunTest, secondRunFromOneClone_isRefusedBeforeItsPeersStart_andTouche
     ASSERT_FALSE(before.settings.isEmpty());
 
     QProcess second;
+    const StopAtEnd secondEnds{second};
     clone.start(second, path(QStringLiteral("tmp")));
     const bool ended = second.waitForFinished(30000);
     const QString said = QString::fromUtf8(second.readAllStandardOutput() + second.readAllStandardError());
