@@ -19,6 +19,10 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace vm {
 namespace {
 
@@ -204,6 +208,52 @@ TEST_F(DemoRunTest, secondRunFromOneClone_isRefusedBeforeItsPeersStart_andTouche
     }, 20000));
     stopRun(first);
     EXPECT_EQ(first.state(), QProcess::NotRunning);
+}
+
+// What holds the demo folder while no demo of this clone's scripts/run
+// runs on it: another start at the same moment (here the test holds the
+// folder's lock, as a start holds it from before its peers until the last of
+// its program and peers ends), or the program started on the folder by hand.
+// Either way a start is refused before it starts a peer.
+TEST_F(DemoRunTest, startWhileSomethingElseHoldsTheDemoFolder_isRefusedBeforeAnyPeerStarts)
+{
+    for (const bool byLock : {true, false}) {
+        SCOPED_TRACE(byLock ? "another start's lock" : "the program by itself");
+        const DemoClone clone(path(byLock ? QStringLiteral("clone-lock") : QStringLiteral("clone-program")));
+        QDir().mkpath(clone.demo());
+        int held = -1;
+        QProcess program;
+        const StopAtEnd programEnds{program};
+        if (byLock) {
+            held = ::open(clone.demo(QStringLiteral("run.lock")).toLocal8Bit().constData(), O_RDWR | O_CREAT, 0644);
+            ASSERT_GE(held, 0);
+            ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        } else {
+            QProcessEnvironment env = programEnvironment(path(QStringLiteral("tmp")));
+            env.insert(QStringLiteral("VELLMORA_INSTANCE_FOLDER"), clone.demo());
+            program.setProcessEnvironment(env);
+            program.setWorkingDirectory(clone.demo());
+            program.start(QStringLiteral(VELLMORA_BINARY), {});
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(clone.demo(heartbeatFileName(0))); }, 60000));
+        }
+
+        QProcess run;
+        const StopAtEnd ends{run};
+        clone.start(run, path(QStringLiteral("tmp")));
+        const bool ended = run.waitForFinished(30000);
+        const QString said = QString::fromUtf8(run.readAllStandardOutput() + run.readAllStandardError());
+        stopRun(run);
+        if (held >= 0)
+            ::close(held);
+        EXPECT_TRUE(ended) << said.toStdString();
+        EXPECT_NE(run.exitCode(), 0);
+        EXPECT_TRUE(said.contains(QStringLiteral("already running"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("central server"))) << "no peers of its own: " << said.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(clone.demo(QStringLiteral("peers.log"))));
+        // (The program by itself makes its own settings there.)
+        if (byLock)
+            EXPECT_FALSE(QFileInfo::exists(clone.demo(QStringLiteral("settings")))) << "no peer prepared settings";
+    }
 }
 
 } // namespace
