@@ -163,15 +163,48 @@ int startAndRun(QApplication &app, const vm::Clock &clock, const std::shared_ptr
     return status;
 }
 
-// Answers "--help" and a wrong command line without a window system, so that
-// both work in a terminal without a display. None: start the program.
+// The instance check alone (scripts/run, before it starts a demonstration's
+// peers on the folder a running demonstration uses): with
+// VELLMORA_CHECK_INSTANCE_ONLY set, the program tells by the single-instance
+// rule of a start whether the preset is free, takes nothing, and ends:
+// "preset N is free" and status 0, or "preset N is already running in
+// another instance" and status 3; a check that cannot be made ends as a
+// failed start does, with status 1.
+constexpr int kPresetHeldStatus = 3;
+
+int checkInstanceOnly(int preset)
+{
+    QTextStream out(stdout);
+    try {
+        static vm::SystemClock clock;
+        const vm::AppInstanceRepositoryImpl instances(clock, vm::BiosInfo::instance(),
+                                                      qEnvironmentVariable("VELLMORA_INSTANCE_FOLDER"));
+        if (instances.heldByAnother(preset)) {
+            out << "preset " << preset << " is already running in another instance\n";
+            return kPresetHeldStatus;
+        }
+        out << "preset " << preset << " is free\n";
+        return 0;
+    } catch (const std::exception &e) {
+        QTextStream(stderr) << "Vellmora cannot start: " << QString::fromUtf8(e.what()) << '\n';
+        return 1;
+    }
+}
+
+// Answers "--help", a wrong command line and the instance check alone
+// without a window system, so that they work in a terminal without a
+// display. None: start the program.
 std::optional<int> answerCommandLine(int argc, char **argv)
 {
     // The core application only decodes the words as the platform does.
     QCoreApplication core(argc, argv);
     try {
-        if (!vm::parseCommandLine(core.arguments().mid(1)).help)
+        const vm::CommandLine line = vm::parseCommandLine(core.arguments().mid(1));
+        if (!line.help) {
+            if (qEnvironmentVariableIsSet("VELLMORA_CHECK_INSTANCE_ONLY"))
+                return checkInstanceOnly(line.preset);
             return std::nullopt;
+        }
         QTextStream out(stdout);
         vm::writeHelp(out);
         return 0;

@@ -157,6 +157,32 @@ TEST_F(ShipmentJourneyTest, newShipmentOrders_findInTheDemoSiteTheRecipientSiteA
     EXPECT_EQ(production0.value("prod_order", Json()), 191) << production0.dump();
     EXPECT_EQ(production0.value("material", Json()), 54) << "the order's product: " << production0.dump();
     EXPECT_EQ(production0.value("party_fond", Json()), 61) << production0.dump();
+
+    // The second order's shipments stay open: the server's answer gives it
+    // its id there, and the program's next download on its schedule (a
+    // quarter of an hour on, its tick every 30 seconds) its number: the
+    // demo's order is the site's 7th, these two the 8th and the 9th.
+    QString ids;
+    EXPECT_TRUE(waitWithTime([&] {
+        const auto *badge = namedAs<QLabel>(QStringLiteral("vm.docsOutcomeIds"));
+        ids = badge ? badge->text() : QString();
+        return ids.startsWith(QStringLiteral("Srv: "));
+    })) << ids.toStdString();
+    EXPECT_FALSE(windowShows(QStringLiteral("№ 9"))) << "numbered by the server, not here";
+    const qsizetype downloads = received(QStringLiteral("get_outcome_task_list_v2")).size();
+    day->advanceMs(16 * 60 * 1000);
+    timers->advanceMs(31 * 1000);
+    EXPECT_TRUE(waitWithTime([&] {
+        return received(QStringLiteral("get_outcome_task_list_v2")).size() > downloads
+               && windowShows(QStringLiteral("№ 9, исходящий"));
+    })) << received(QStringLiteral("get_outcome_task_list_v2")).size() - downloads;
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.docsOutcomeBack")));
+    ASSERT_TRUE(waitWithTime([&] { return rowCount(orders) == 3; }));
+    std::vector<std::optional<qint64>> numbers;
+    for (const OutcomeTaskModel &order : repo().getDocOutcomeTaskList())
+        numbers.push_back(order.docNum);
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers, (std::vector<std::optional<qint64>>{7, 8, 9}));
 }
 
 TEST_F(ShipmentJourneyTest, aShipmentFromTheOrder_isWeighedClosedSentPrintedAndTheWeigherSignsOut)

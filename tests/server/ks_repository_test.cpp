@@ -417,6 +417,37 @@ TEST_F(KsRepositoryTest, postingAndDriverRegistry_stayInTheListRecords_andWhatWa
     EXPECT_FALSE(carried_fields::holds(trips[0], &HreestrReisModel::barcode));
 }
 
+// A shipment order made at a point carries no number: the server numbers
+// it in the series of the site's orders, after the orders it holds, and an
+// update keeps the number.
+TEST_F(KsRepositoryTest, shipmentOrdersMadeAtAPoint_areNumberedByTheServer_afterTheOrdersItHolds)
+{
+    server.store().value(QStringLiteral("get_outcome_task_list_v2")) = Json::parse(
+        R"([{"_0": 501, "_1": 13, "_2": "РО", "_3": 7, "_4": 31, "_5": 36, "_6": 37, "_11": "2024-03-05", "_13": 1}])");
+    OutcomeTaskModel order = ksample::order();
+    order.serverId.reset();
+    const qint64 a = value(run(repository->createOutcomeTask(order)));
+    const qint64 b = value(run(repository->createOutcomeTask(order)));
+    order.serverId = a;
+    order.status = DocStatuses::closed;
+    ASSERT_TRUE(runVoid(repository->updateOutcomeTask(order))->value) << "an update keeps the number";
+
+    const auto list = value(run(repository->getOutcomeTaskList(std::nullopt, true)));
+    ASSERT_EQ(list.size(), 3);
+    struct Expected {
+        qint64 serverId;
+        qint64 number;
+    };
+    for (const Expected &e : {Expected{501, 7}, Expected{a, 8}, Expected{b, 9}}) {
+        SCOPED_TRACE(e.serverId);
+        const auto found = std::find_if(list.begin(), list.end(), [&](const auto &r) { return r.object.serverId == e.serverId; });
+        ASSERT_NE(found, list.end());
+        EXPECT_EQ(found->object.docType, 13);
+        EXPECT_EQ(found->object.docPref, QString::fromUtf8("РО"));
+        EXPECT_EQ(found->object.docNum, e.number);
+    }
+}
+
 TEST_F(KsRepositoryTest, harvestRegistries_areNumberedByTheServerInTheirOwnSeries_fromTheCursorOfItsReserves)
 {
     // The site's kind of harvest registries beside the driver registries'

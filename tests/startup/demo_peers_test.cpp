@@ -117,6 +117,35 @@ TEST_F(DemoPeersTest, preparedSettings_signInOnTheirServer_readTheirScale_andThe
     EXPECT_EQ(peers.exitCode(), 0);
 }
 
+// A damaged store of the demo's server (here a last id too large for its
+// field) stops no demo: the peers start from the site's seed, the file is
+// kept beside as it was found, and the demo's server says so.
+TEST_F(DemoPeersTest, damagedServerStore_isKeptBesideIt_andThePeersStartFromTheSeed)
+{
+    const QString demo = path(QStringLiteral("demo"));
+    QDir().mkpath(demo);
+    ASSERT_NO_FATAL_FAILURE(writeDeployment(path(QStringLiteral("deploy.conf"))));
+    const QString store = demo + QStringLiteral("/server-store.json");
+    const QByteArray damaged = R"({"last_id": 1e300, "values": {"get_outcome_list": [{"_0": 1001}]}})";
+    {
+        QFile file(store);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+    }
+    QProcess peers;
+    const QString said = startPeers(peers, demo, path(QStringLiteral("deploy.conf")));
+    ASSERT_FALSE(said.isEmpty());
+    QFile copy(store + QStringLiteral(".damaged"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), damaged);
+    const QString warned = QString::fromUtf8(peers.readAllStandardError());
+    EXPECT_TRUE(warned.contains(QStringLiteral("the stand-in's store ") + store + QStringLiteral(" does not read")))
+        << warned.toStdString();
+    peers.closeWriteChannel();
+    EXPECT_TRUE(waitFor([&] { return peers.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(peers.exitCode(), 0);
+}
+
 // One request to a demo server, as the program sends it: its HTTP status
 // and its JSON answer.
 struct Answer {

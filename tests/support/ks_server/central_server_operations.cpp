@@ -31,12 +31,17 @@ struct ServerNumbering {
     const char *typeAt;
     const char *prefixAt;
     const char *numberAt;
+    const char *prefix = "";   // the prefix when the site has no kind of that name
 };
 
 // Harvest registries: numbered in a series of their own (not the driver
 // registries' "Реестр приемки зерна весовщиком"), in the list record's "_3",
 // "_4", "_5".
 constexpr ServerNumbering kHreestrNumbering{5, "Реестр прихода урожая", "_3", "_4", "_5"};
+// Shipment orders made at a point: numbered in the series of the site's
+// orders ("РО", of the shipments' type, as the demo site's order is), in
+// the record's "_1", "_2", "_3".
+constexpr ServerNumbering kOutcomeTaskNumbering{13, "Распоряжение на отгрузку", "_1", "_2", "_3", "РО"};
 
 struct SendKind {
     const char *update;
@@ -60,7 +65,7 @@ const SendKind kKinds[] = {
      "58=ch_user_weight_comment 59=is_overloaded"},
     {"update_outcome_task", "create_outcome_task", "get_outcome_task_list_v2", "id", "ids",
      "0=id 4=material 5=party_fond 6=party_agn 7=zsk_from 8=agn_to 9=zsk_to 10=facc 11=task_date:d 13=status:o "
-     "15=cargp_to 16=cargp_from 17=sdecnumb 19=prod_order 20=payer_id 21=#created 22=#now"},
+     "15=cargp_to 16=cargp_from 17=sdecnumb 19=prod_order 20=payer_id 21=#created 22=#now", &kOutcomeTaskNumbering},
     {"update_inmove_reestr", "create_inmove_reestr", "get_ireestr_list_v2", "reestr_id", "ids",
      "0=reestr_id 1=zsk 2=work_shift 3=doc_date:d 4=weight_user 5=mobile_status 6=#created 7=#now"},
     {"update_hreestr", "create_hreestr", "get_hreestr_list_v2", "id", "ids",
@@ -188,20 +193,26 @@ const LaterChanges kLaterChanges[] = {
 // The next free number of a kind and prefix. The server hands out its own
 // numbers and the programs' number reserves from the same cursor, so a number
 // it gives is never one a program holds in reserve.
+Json &docNumberCursor(CentralServerStore &store, const Json &docType, const Json &prefix)
+{
+    return store.value(QString::fromStdString("next_docnum_" + docType.dump() + "_" + prefix.dump()));
+}
+
 qint64 takeDocNumbers(CentralServerStore &store, const Json &docType, const Json &prefix, qint64 count)
 {
-    const std::string key = "next_docnum_" + docType.dump() + "_" + prefix.dump();
-    Json &next = store.value(QString::fromStdString(key));
+    Json &next = docNumberCursor(store, docType, prefix);
     const qint64 first = next.is_number_integer() ? next.get<qint64>() : 1;
     next = first + count;
     return first;
 }
 
-// Numbers a new document as the server does: the site's prefix of its kind and
-// the kind's next number. An update keeps the number given at creation.
-void numberRecord(const ServerNumbering &numbering, Json &record, CentralServerStore &store)
+// Numbers a new document of `list` as the server does: the site's prefix of
+// its kind and the kind's next number, after every number of that kind and
+// prefix its list already holds (a seeded document's too). An update keeps
+// the number given at creation.
+void numberRecord(const ServerNumbering &numbering, Json &record, const QString &list, CentralServerStore &store)
 {
-    Json prefix = "";
+    Json prefix = numbering.prefix;
     Json docType = numbering.docType;
     for (const Json &kind : store.value(QStringLiteral("get_docs"))) {
         if (kind.value("_6", Json()) == numbering.unitName) {
@@ -210,9 +221,17 @@ void numberRecord(const ServerNumbering &numbering, Json &record, CentralServerS
             break;
         }
     }
+    qint64 number = takeDocNumbers(store, docType, prefix, 0);
+    for (const Json &held : store.value(list)) {
+        const Json heldNumber = held.value(numbering.numberAt, Json());
+        if (held.value(numbering.typeAt, Json()) == docType && held.value(numbering.prefixAt, Json()) == prefix
+            && heldNumber.is_number_integer() && heldNumber.get<qint64>() >= number)
+            number = heldNumber.get<qint64>() + 1;
+    }
+    docNumberCursor(store, docType, prefix) = number + 1;
     record[numbering.typeAt] = docType;
     record[numbering.prefixAt] = prefix;
-    record[numbering.numberAt] = takeDocNumbers(store, docType, prefix, 1);
+    record[numbering.numberAt] = number;
 }
 
 // A new driver or party is listed in the site's reference list from then on
@@ -275,7 +294,7 @@ void registerSends(CentralServerStandIn &server)
                 Json record = recordFromBody(kind, body, id, s.store().serverNow());
                 record["_"] = "I";
                 if (kind.numbering)
-                    numberRecord(*kind.numbering, record, s.store());
+                    numberRecord(*kind.numbering, record, QString::fromLatin1(kind.list), s.store());
                 s.store().putRecord(QString::fromLatin1(kind.list), record);
             } else {
                 Json kept = body;

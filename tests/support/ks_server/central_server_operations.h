@@ -16,7 +16,11 @@ class CentralServerStandIn;
 //   sends              an update replaces the record with the body's server
 //                      id, a create stores one under a new id ("ids": [id]);
 //                      the record is built from the body, so a send followed
-//                      by the list's download gives the document back
+//                      by the list's download gives the document back; a
+//                      create of a kind the server numbers itself (harvest
+//                      registries, shipment orders) gets the kind's type,
+//                      prefix and next number, after every number its list
+//                      holds
 //   "auth"             the store's "users" [{"login", "pin", "user_id"}]; a
 //                      match answers a new token, which the stand-in then
 //                      accepts; otherwise 403 with the authorisation code

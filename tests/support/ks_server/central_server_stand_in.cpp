@@ -73,32 +73,81 @@ QByteArray CentralServerStore::saved() const
     return QByteArray::fromStdString(Json{{"last_id", m_lastId}, {"values", values}}.dump());
 }
 
+namespace {
+
+// A saved store is its values, their lists, their records and a record's
+// members: far fewer levels than this. Copying, comparing and writing a
+// value recurse once a level, so a text nested deeper is refused while it
+// is read, before anything recurses over it.
+constexpr int kSavedStoreDepth = 64;
+
+// The counters the stand-in goes on from (its last server id, the next
+// numbers of a kind): whole numbers a JSON reader anywhere takes exactly.
+constexpr qint64 kLargestCounter = qint64(1) << 53;
+
+bool isCounter(const Json &value)
+{
+    if (value.is_number_unsigned())
+        return value.get<std::uint64_t>() <= std::uint64_t(kLargestCounter);
+    return value.is_number_integer() && value.get<qint64>() >= 0 && value.get<qint64>() <= kLargestCounter;
+}
+
+// The value names whose values the stand-in counts on.
+bool isCounterName(const std::string &name)
+{
+    return name.rfind("next_", 0) == 0;
+}
+
+} // namespace
+
 void CentralServerStore::restore(const QByteArray &saved)
 {
-    const Json parsed = Json::parse(saved.toStdString());
+    const Json parsed = Json::parse(saved.toStdString(), [](int depth, Json::parse_event_t, Json &) {
+        if (depth > kSavedStoreDepth)
+            throw std::invalid_argument("a saved store nests deeper than " + std::to_string(kSavedStoreDepth)
+                                        + " levels");
+        return true;
+    });
     if (!parsed.is_object() || !parsed.contains("values") || !parsed["values"].is_object())
         throw std::invalid_argument("a saved store is a JSON object with its \"values\"");
+    if (parsed.contains("last_id") && !isCounter(parsed["last_id"]))
+        throw std::invalid_argument("the saved \"last_id\" is no server id: " + parsed["last_id"].dump());
     const auto isRecord = [](const Json &v) { return v.is_object() && v.contains("_0"); };
+    // Everything is checked before anything is taken: a store that does not
+    // read leaves the seeded one as it was.
+    std::map<QString, Json> values = m_values;
     for (auto it = parsed["values"].begin(); it != parsed["values"].end(); ++it) {
         const QString name = QString::fromStdString(it.key());
+        if (isCounterName(it.key()) && !isCounter(it.value()))
+            throw std::invalid_argument("the saved \"" + it.key() + "\" is no number to count on: " + it.value().dump());
+        const auto seeded = values.find(name);
+        if (seeded != values.end() && seeded->second.is_array() && !it.value().is_array())
+            throw std::invalid_argument("the saved \"" + it.key() + "\" is no list");
         Json kept = it.value();
-        const auto seeded = m_values.find(name);
-        if (seeded != m_values.end() && seeded->second.is_array() && kept.is_array()) {
+        if (seeded != values.end() && seeded->second.is_array()) {
             for (const Json &record : seeded->second) {
                 if (!isRecord(record))
                     continue;
-                const auto same = std::find_if(kept.begin(), kept.end(), [&](const Json &k) {
-                    return isRecord(k) && k["_0"] == record["_0"];
-                });
-                if (same != kept.end())
-                    *same = record;
-                else
-                    kept.push_back(record);
+                // The seed's record in the place of the first saved one of its
+                // id, and only there.
+                Json merged = Json::array();
+                bool placed = false;
+                for (Json &k : kept) {
+                    if (!isRecord(k) || k["_0"] != record["_0"])
+                        merged.push_back(std::move(k));
+                    else if (!std::exchange(placed, true))
+                        merged.push_back(record);
+                }
+                if (!placed)
+                    merged.push_back(record);
+                kept = std::move(merged);
             }
         }
-        m_values[name] = std::move(kept);
+        values[name] = std::move(kept);
     }
-    m_lastId = std::max(m_lastId, parsed.value("last_id", m_lastId));
+    m_values = std::move(values);
+    if (parsed.contains("last_id"))
+        m_lastId = std::max(m_lastId, parsed["last_id"].get<qint64>());
 }
 
 Json &CentralServerStore::value(const QString &name)
@@ -244,9 +293,32 @@ void CentralServerStandIn::keepStoreIn(const QString &file)
     if (saved.exists()) {
         if (!saved.open(QIODevice::ReadOnly))
             throw std::runtime_error("cannot read the stand-in's store " + file.toStdString());
-        m_store.restore(saved.readAll());
+        const QByteArray text = saved.readAll();
+        saved.close();
+        try {
+            m_store.restore(text);
+        } catch (const std::exception &e) {
+            // A damaged store is kept as it was found, beside the file the
+            // store is written to from now on, and the server starts from
+            // what was seeded.
+            const QString copy = damagedCopyName(file);
+            if (!QFile::copy(file, copy))
+                throw std::runtime_error("the stand-in's store " + file.toStdString() + " does not read ("
+                                         + e.what() + ") and cannot be copied to " + copy.toStdString());
+            qWarning("the stand-in's store %s does not read (%s): kept as %s, the server starts from its seed",
+                     qPrintable(file), e.what(), qPrintable(copy));
+        }
     }
     m_storeFile = file;
+}
+
+QString CentralServerStandIn::damagedCopyName(const QString &file)
+{
+    // An earlier damaged copy stays as it is.
+    QString copy = file + QStringLiteral(".damaged");
+    for (int n = 1; QFile::exists(copy); ++n)
+        copy = file + QStringLiteral(".damaged.") + QString::number(n);
+    return copy;
 }
 
 void CentralServerStandIn::saveStore()

@@ -60,7 +60,11 @@ public:
     // Takes a saved store back over the one seeded now: what the server was
     // sent stays as it was saved, while a record a seeded list names by its
     // "_0" is the seed's, so that the site's references (and an order dated
-    // by the seed) are those of this start. Throws when the text is no saved store.
+    // by the seed) are those of this start; a seeded record is there once,
+    // however often the saved list names it. Throws, and keeps the store as
+    // it was, when the text is no saved store: not JSON, nested deeper than
+    // any store, a counter (the last id, a kind's next number) that is no
+    // whole number from 0 to 2^53, a list of the seed saved as something else.
     void restore(const QByteArray &saved);
     // The value of a name; an empty array when nothing was stored under it.
     Json &value(const QString &name);
@@ -162,8 +166,14 @@ public:
     bool stopped() const { return !isListening(); }
     // The store lives in this file from now on: restored from it when it is
     // there (over what was seeded), written whole (atomically) before each
-    // answer. Throws when the file is there and does not read.
+    // answer. A file that is there and holds no store it can take back is
+    // copied beside it (damagedCopyName) and named in a warning, and the
+    // server starts from what was seeded. Throws when the file cannot be read
+    // at all, or such a copy cannot be made.
     void keepStoreIn(const QString &file);
+    // Where a damaged store file is kept: "<file>.damaged", or the first of
+    // "<file>.damaged.1", ".2", ... not yet there.
+    static QString damagedCopyName(const QString &file);
 
     const QList<ReceivedRequest> &requests() const { return m_requests; }
     // The JSON body of request i (negative counts from the end).

@@ -35,6 +35,11 @@ QString AppInstanceRepositoryImpl::heartbeatPath(int preset) const
     return QDir(dir).filePath(heartbeatFileName(preset));
 }
 
+bool AppInstanceRepositoryImpl::heldByAnother(int preset) const
+{
+    return heartbeatHolder(heartbeatPath(preset), m_clock.now()) != HeartbeatHolder::none;
+}
+
 InstanceCheck AppInstanceRepositoryImpl::checkAndRun(int preset)
 {
     m_preset = preset;

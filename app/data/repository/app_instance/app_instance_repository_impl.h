@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/app_start/app_instance_repository.h"
+#include "utils/date_time.h"
 
 #include <QString>
 
@@ -26,6 +27,9 @@ public:
 
     InstanceCheck checkAndRun(int preset) override;
     void refreshDeviceInfo() override;
+    // True when another live instance holds the preset, by the same rule as
+    // checkAndRun; takes nothing and touches no file. Throws as checkAndRun.
+    bool heldByAnother(int preset) const;
 
     QString heartbeatPath(int preset) const;
 

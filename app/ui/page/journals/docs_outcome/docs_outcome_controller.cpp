@@ -71,6 +71,39 @@ DocsOutcomeController::DocsOutcomeController(OutcomeJournalLinks links, OutcomeT
       modUpdateError(journal::parentUpdateError(m_links.docs->repository(), m_order.id, IDocumentType::outcomeTask)),
       m_sortColumn(m_links.sortColumn ? m_links.sortColumn : &m_ownSort)
 {
+    // The order may have been sent, or numbered by a download, since the
+    // copy this page opened with was taken; and it may be while it is open.
+    readStoredOrder();
+    m_followStored = followStoredParent(m_links.session, [this] { readStoredOrder(); });
+}
+
+void DocsOutcomeController::readStoredOrder()
+{
+    std::optional<OutcomeTaskModel> stored;
+    try {
+        stored = m_links.docs->repository().getDocOutcomeTask(m_order.id);
+    } catch (const std::exception &) {
+        // The next send or download reads it again.
+        return;
+    }
+    if (!stored)
+        return;
+    // The status is the journal's own (edited, saved): only what the server
+    // gives the order (and a send's failure) is taken.
+    const bool changed = stored->serverId != m_order.serverId || stored->docType != m_order.docType
+                         || stored->docPref != m_order.docPref || stored->docNum != m_order.docNum
+                         || stored->error != m_order.error;
+    m_order.serverId = stored->serverId;
+    m_order.error = stored->error;
+    m_order.sendingTimestamp = stored->sendingTimestamp;
+    m_order.docType = stored->docType;
+    m_order.docPref = stored->docPref;
+    m_order.docNum = stored->docNum;
+    if (!changed)
+        return;
+    if (m_links.setOpenedOrder)
+        m_links.setOpenedOrder(m_order);
+    orderRead.setForced(orderRead.value() + 1);
 }
 
 DocsOutcomeController::~DocsOutcomeController()

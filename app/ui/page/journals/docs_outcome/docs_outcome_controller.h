@@ -149,6 +149,8 @@ public:
     Obs<QStringList> docLoadingErrMessages;
     Obs<std::optional<QString>> modUpdateError;
     Obs<bool> ttnGenerateVisible{false};
+    // Told when the stored order brought what the server gave it (its id, its number).
+    Obs<int> orderRead{0};
     // The last failure to show (a route without a page, a database error).
     Obs<std::optional<QString>> actionError;
     QHash<qint64, QString> generatedTtnNumbers;
@@ -161,6 +163,8 @@ public:
 
 private:
     std::optional<ZskModel> site() const;
+    // Takes from the stored order what a send or a download gave it.
+    void readStoredOrder();
     void settleStatus(bool sent);
     void sortRows(bool goToFirstPage);
     // Hands the rows of `m_rows` to the table in their order.
@@ -203,6 +207,7 @@ private:
     mutable QHash<qint64, QString> m_newDriverNames;
     journal::ReloadGeneration m_generation;
     int m_reloads = 0;
+    std::vector<Subscription> m_followStored;   // last: it ends before what it reads
 };
 
 } // namespace vm

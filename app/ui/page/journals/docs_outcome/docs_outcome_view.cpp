@@ -94,6 +94,8 @@ DocsOutcomeView::DocsOutcomeView(DocsOutcomeController &controller, Services &se
     m_subscriptions.push_back(controller.modUpdateError.subscribe(panels));
     m_subscriptions.push_back(controller.modUpdateCleared.subscribe(panels));
     m_subscriptions.push_back(controller.ttnGenerateVisible.subscribe(toolbar));
+    m_subscriptions.push_back(controller.orderRead.subscribe(toolbar));
+    m_subscriptions.push_back(controller.orderRead.subscribe(panels));
     m_blocked.set(QList<DocStatuses>(controller.blockedStatuses.value().begin(), controller.blockedStatuses.value().end()));
     m_subscriptions.push_back(controller.blockedStatuses.subscribe([this](const auto &) {
         const auto &b = m_controller.blockedStatuses.value();
