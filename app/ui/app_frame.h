@@ -66,7 +66,7 @@ public:
     Navigator &navigator() { return m_navigator; }
     MainWindow &window() { return *m_window; }
 
-    // "Vellmora (0.10.22+122-b)"
+    // "Vellmora (0.10.23+123-b)"
     static QString windowTitle();
 
 private:

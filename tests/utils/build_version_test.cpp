@@ -9,8 +9,8 @@ namespace {
 
 TEST(BuildVersion, textFormsOfTheRunningBuild)
 {
-    EXPECT_EQ(kAppBuildVersion.toString(), QStringLiteral("0.10.22+122-b"));
-    EXPECT_EQ(kAppBuildVersion.toStringWithoutAType(), QStringLiteral("0.10.22+122"));
+    EXPECT_EQ(kAppBuildVersion.toString(), QStringLiteral("0.10.23+123-b"));
+    EXPECT_EQ(kAppBuildVersion.toStringWithoutAType(), QStringLiteral("0.10.23+123"));
     EXPECT_EQ(kAppBuildVersion.build, 122);
     EXPECT_EQ(BuildVersion::parse(kAppBuildVersion.toString()), kAppBuildVersion);
 }

@@ -487,8 +487,12 @@ void WelcomeComponentController::onAdminLogTap()
     isAttentionPage.set(!isAttentionPage.value());
 }
 
-void WelcomeComponentController::clearAdminLog()
+QCoro::Task<> WelcomeComponentController::clearAdminLog()
 {
+    if (!dialogs.confirmClearAdminLog)
+        co_return;
+    if (!co_await m_life.guard(dialogs.confirmClearAdminLog()))
+        co_return;
     m_store.setAdmLog({});
     adminLogText.set(QString());
 }
