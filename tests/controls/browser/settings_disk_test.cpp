@@ -108,11 +108,13 @@ protected:
             EXPECT_TRUE(disk->makeReadOnly()) << "the disk did not become read-only";
         fileRepo = std::make_shared<SettingsRepositoryYamlImpl>(settingsTestCipher(), folder());
         fileRepo->init(0);
+        fileRepo->reload();
         SettingsStoreLinks links;
         links.repository = fileRepo;
         fileStore = std::make_shared<SettingsStore>(links);
         runVoid(fileStore->realoadSettings({.all = true, .isFirst = true}));
         runVoid(fileStore->init());
+        EXPECT_EQ(fileStore->global().zskId, 3) << "the bound computer's settings were read";
         services.put<SettingsStore>(fileStore);
         return true;
     }

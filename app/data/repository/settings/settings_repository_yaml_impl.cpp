@@ -174,10 +174,10 @@ void SettingsRepositoryYamlImpl::checkAccess()
         m_access = SettingsFileAccess{whole, Problem::notAFile, false, {}};
     else if (!info.isReadable())
         m_access = SettingsFileAccess{whole, Problem::noPermission, false, {}};
+    else if (fileWriteRefusal(info.absoluteFilePath()) == qt_error_string(EROFS))
+        m_access = SettingsFileAccess{whole, Problem::readOnlyDisk, true, fileWriteFailureReason(qt_error_string(EROFS))};
     else if (!info.isWritable() || !QFileInfo(info.absolutePath()).isWritable())
-        m_access = fileWriteRefusal(info.absoluteFilePath()) == qt_error_string(EROFS)
-            ? SettingsFileAccess{whole, Problem::readOnlyDisk, true, fileWriteFailureReason(qt_error_string(EROFS))}
-            : SettingsFileAccess{whole, Problem::noPermission, true, {}};
+        m_access = SettingsFileAccess{whole, Problem::noPermission, true, {}};
     if (m_access)
         qCWarning(lcSettingsRepo) << "the settings file" << whole << "cannot be"
                                   << (m_access->readable ? "written" : "read or written");
