@@ -45,6 +45,9 @@ struct SettingsStoreLinks {
 // The current settings of the running preset. Pages read the sections here;
 // every change goes through a setter, which writes the settings file through
 // the repository, reloads the store's copy and tells the dependent services.
+// After init() a setter whose write the file does not take throws
+// SettingsWriteError, and the store and the repository hold what the file
+// holds.
 class SettingsStore final {
 public:
     explicit SettingsStore(SettingsStoreLinks links);
