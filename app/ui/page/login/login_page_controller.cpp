@@ -221,10 +221,15 @@ PageMessage LoginPageController::settingsAccessMessage(const SettingsFileAccess 
         text = QStringLiteral("Файл настроек %1 находится на диске, доступном только для чтения.").arg(access.file)
             + unsaved + QStringLiteral(" Сделайте диск доступным для записи и запустите программу снова.");
         break;
-    case Problem::writeFailed:
-        text = QStringLiteral("Файл настроек %1 не удалось записать (%2).").arg(access.file, access.reason) + unsaved
+    case Problem::writeFailed: {
+        // The reason is a sentence of its own; in brackets it goes without its full stop.
+        QString reason = access.reason;
+        if (reason.endsWith(u'.'))
+            reason.chop(1);
+        text = QStringLiteral("Файл настроек %1 не удалось записать (%2).").arg(access.file, reason) + unsaved
             + QStringLiteral(" Проверьте место на диске и права на этот файл и его папку.");
         break;
+    }
     }
     if (access.problem == Problem::noPermission && !access.readable)
         text += QStringLiteral(" Файл не изменён.");

@@ -574,7 +574,7 @@ void WelcomeComponent::buildHeader()
                               .prefixIcon = vw::Icon::Clear,
                               .textButton = true};
         clear.tooltipMessage = QStringLiteral("Очистить журнал синхронизации");
-        clear.onPressedAsync = [&c] { return c.clearAdminLog(); };
+        clear.onPressedAsync = [&c] { return PageLife::quietly(c.clearAdminLog()); };
         m_clearLog = new vw::AppButton(std::move(clear));
         m_clearLog->setObjectName(QStringLiteral("vm.clearAdminLog"));
         row->addWidget(m_clearLog);
