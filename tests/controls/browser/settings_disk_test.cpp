@@ -114,6 +114,7 @@ protected:
         fileStore = std::make_shared<SettingsStore>(links);
         runVoid(fileStore->realoadSettings({.all = true, .isFirst = true}));
         runVoid(fileStore->init());
+        fileStore->reportWriteFailures();   // as the end of the start does
         EXPECT_EQ(fileStore->global().zskId, 3) << "the bound computer's settings were read";
         services.put<SettingsStore>(fileStore);
         return true;

@@ -138,9 +138,10 @@ QCoro::Task<> SettingsStore::init()
         co_await setSettings(std::move(defaults), true);
     }
     setLanguage(global().language);
-    // The start's own writes go on with what they meant to write (the sign-in
-    // tells the operator of a file that cannot be written); every later
-    // change that is not written is refused to whoever asked for it.
+}
+
+void SettingsStore::reportWriteFailures()
+{
     m_repo.reportWriteFailures();
 }
 
