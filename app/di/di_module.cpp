@@ -628,6 +628,8 @@ QCoro::Task<> run(Services &services, int preset, std::span<const DiStep> steps)
             throwNamingFile(context.databaseFile(), failure);
         std::rethrow_exception(failure);
     }
+    if (SettingsStore *settings = services.find<SettingsStore>())
+        settings->reportWriteFailures();
 }
 
 } // namespace DiModule

@@ -320,6 +320,19 @@ QWidget *sendingBrowser()
     return page;
 }
 
+// The administrators' log page, its clear button pressed: it asks first.
+void askToClearTheLog(QWidget *window)
+{
+    const auto press = [window](const QString &name) {
+        if (auto *button = dynamic_cast<vw::AppButton *>(window->findChild<QWidget *>(name)))
+            button->click();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    press(u"vm.adminLogLink"_s);
+    press(u"vm.clearAdminLog"_s);
+}
+
 void openDrawer(QWidget *window)
 {
     if (auto *holder = window->findChild<BrowserHolder *>())
@@ -427,6 +440,8 @@ std::vector<Screen> browserScreens()
         {u"browser-admin-sync-failed"_s, {1300, 860}, [none] { return failedSyncBrowser(none); }, {}},
         {u"browser-admin-sync-failed-640"_s, {640, 480}, [none] { return failedSyncBrowser(none); }, {}},
         {u"browser-admin-sending-640"_s, {640, 480}, [] { return sendingBrowser(); }, {}},
+        {u"browser-admin-clear-log-640"_s, {640, 480}, [none] { return browser(true, true, true, false, none); },
+         askToClearTheLog},
         {u"browser-admin-640-drawer"_s, {640, 480}, [none] { return browser(true, true, true, false, none); }, openDrawer},
         {u"browser-locked-site"_s, {1280, 800},
          [none] {

@@ -120,7 +120,10 @@ PageMessage startNotice(const QString &which)
         return LoginPageController::settingsAccessMessage({kSettingsFile, Problem::noPermission, false, {}});
     if (which == u"write_failed"_s)
         return LoginPageController::settingsAccessMessage(
-            {kSettingsFile, Problem::writeFailed, true, u"No space left on device"_s});
+            {kSettingsFile, Problem::writeFailed, true, u"Диск заполнен."_s});
+    if (which == u"read_only"_s)
+        return LoginPageController::settingsAccessMessage(
+            {kSettingsFile, Problem::readOnlyDisk, true, u"Диск доступен только для чтения."_s});
     if (which == u"empty"_s)
         return LoginPageController::emptySettingsMessage(kSettingsFile);
     return LoginPageController::emptyDatabaseMessage(u"/home/vesy/Documents/vellmora_0.sqlite"_s);
@@ -326,8 +329,8 @@ std::vector<Screen> loginScreens()
              vw::AppButton::kButtonDisableRx().set(false);
          }},
     };
-    for (const QString &which : {u"damaged"_s, u"keys"_s, u"folder"_s, u"no_right"_s, u"write_failed"_s, u"empty"_s,
-                                 u"empty_database"_s}) {
+    for (const QString &which : {u"damaged"_s, u"keys"_s, u"folder"_s, u"no_right"_s, u"write_failed"_s, u"read_only"_s,
+                                 u"empty"_s, u"empty_database"_s}) {
         for (const QSize &at : {size, small}) {
             screens.push_back({u"login_notice_"_s + which + (at == small ? u"_640"_s : QString()), at,
                                [] { return loginPage(Start::ready); }, [which](QWidget *) { showStartNotice(which); }});

@@ -67,6 +67,58 @@ TEST_F(BadSettingsFilesTest, dateBeyondTheRangeOfInstants_readsAsNoDate)
     EXPECT_EQ(repo.global().prodIncomeLockDate->year(), 275760);
 }
 
+// A settings file that was there but whose language did not read is a
+// site's file: its interface starts in Russian, in the early reader as in
+// the full load, so that the damage notice and the sign-in speak it. Only a
+// file that holds no settings yet takes the device's language.
+TEST_F(BadSettingsFilesTest, languageOfADamagedFile_startsFromRussian_whileAFileWithoutSettingsTakesTheDevicesOne)
+{
+    const QString path = file(SettingsRepositoryYamlImpl::kFilePrefix);
+    QByteArray whole;
+    {
+        SettingsRepositoryYamlImpl writer(settingsTestCipher(), folder());
+        writer.init(7);
+        writer.reload();
+        writer.setGlobal(writer.global().copyWith({.zskId = 3, .wpId = 12, .language = Languages::en}));
+        whole = readFileBytes(path);
+    }
+    QString body = QString::fromUtf8(bodyOf(whole));
+    ASSERT_TRUE(body.contains(QStringLiteral("\n46: '0'\n")));
+    const auto withLanguage = [&](const QString &line) {
+        QString changed = body;
+        changed.replace(QStringLiteral("\n46: '0'\n"), line);
+        return encryptedFile("3", changed);
+    };
+    const Languages device = GlobalSettingsModel::generateDefaultValue().language;
+    ASSERT_EQ(device, Languages::en) << "a device locale of a language and a country gives English";
+    const struct {
+        const char *name;
+        std::optional<QByteArray> content;   // none: no file
+        Languages language;
+        std::optional<Languages> early;   // what the early reader gives
+    } cases[] = {
+        {"this build's file without its language", withLanguage(QStringLiteral("\n")), Languages::ru, Languages::ru},
+        {"a language that is no text", withLanguage(QStringLiteral("\n46:\n  - 1\n")), Languages::ru, Languages::ru},
+        {"a body that does not decrypt", QByteArray("3\r\n@@@@"), Languages::ru, Languages::ru},
+        {"the language English as stored", whole, Languages::en, Languages::en},
+        {"an empty file", QByteArray(), device, std::nullopt},
+        {"no file", std::nullopt, device, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        if (c.content)
+            writeFileBytes(path, *c.content);
+        SysSettingsRepositoryYamlImpl early(settingsTestCipher(), folder());
+        early.init(7);
+        EXPECT_EQ(early.language(), c.early);
+        SettingsRepositoryYamlImpl repo(settingsTestCipher(), folder());
+        repo.init(7);
+        repo.reload();
+        EXPECT_EQ(repo.global().language, c.language);
+    }
+}
+
 // The readers' own code on the content a file read gives, as reload and init
 // run it; damaged content never fails the load; the file system stays out, so the cases run fast. Each case
 // encrypts or decrypts and parses a whole file, so fewer cases than for the

@@ -693,13 +693,14 @@ TEST_F(SettingsFileTest, aFileOfThisBuildLackingAKey_isDamaged_whileAnOlderBuild
         {"this build, without the scale's address", thisBuild, {14, 15, 16, 97, 98}, true},
         {"this build, without its last key", thisBuild, {order.back()}, true},
         {"an older build, without the application modes", thisBuild - 1, {100}, true},
-        {"an older build, without the keys of newer builds", thisBuild - 1, {120, 121, 122, 123, 124, 125}, false},
+        {"an older build, without the keys of newer builds", thisBuild - 1, {120, 121, 122, 123, 124, 125, 126}, false},
         // Build 121 wrote every key but the server clock's lead (124), build
-        // 122 every key but the steady clock's reading (125): a key added
-        // since needs a build of its own, or those builds' files of the
+        // 122 every key but the steady clock's reading (125) and the names of
+        // the lists a failed reference load did not receive (126): a key
+        // added since needs a build of its own, or those builds' files of the
         // field would read as damaged ones of this build.
-        {"build 121's own file, without the keys added after it", 121, {124, 125}, false},
-        {"build 122's own file, without the key added after it", 122, {125}, false},
+        {"build 121's own file, without the keys added after it", 121, {124, 125, 126}, false},
+        {"build 122's own file, without the keys added after it", 122, {125, 126}, false},
     };
     const auto clock = std::make_shared<FakeClock>(DateTime::fromParts(2026, 12, 27, 10, 5, 9));
     const QString whole = QDir::toNativeSeparators(QFileInfo(filePath()).absoluteFilePath());
@@ -707,7 +708,10 @@ TEST_F(SettingsFileTest, aFileOfThisBuildLackingAKey_isDamaged_whileAnOlderBuild
     const SettingsModel blank = [&] {
         auto empty = openRepo();
         empty->reload();
-        return empty->sections();
+        SettingsModel sections = empty->sections();
+        // But the language: a damaged file is a site's, whose language is Russian.
+        sections.global.language = Languages::ru;
+        return sections;
     }();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -859,7 +863,7 @@ TEST_F(SettingsFileTest, aFileThatCannotBeReadOrWritten_isSaid_andWhatDidNotRead
          SettingsFileAccess{whole, Problem::notAFile, false, {}}},
         {"a file whose write fails", [&] { writeSettings("3", allSamples()); },
          std::make_shared<test::HalfWayFailingWriter>(),
-         SettingsFileAccess{whole, Problem::writeFailed, true, QString::fromLatin1(test::HalfWayFailingWriter::kError)}},
+         SettingsFileAccess{whole, Problem::writeFailed, true, QStringLiteral("Диск заполнен.")}},
         {"a file that reads and writes", [&] { writeSettings("3", allSamples()); }, std::make_shared<AtomicFileWriter>(),
          std::nullopt},
     };
@@ -888,6 +892,39 @@ TEST_F(SettingsFileTest, aFileThatCannotBeReadOrWritten_isSaid_andWhatDidNotRead
         }
     }
     QDir(folder()).removeRecursively();
+}
+
+// Once the start is over, a change the file does not take is refused to its
+// caller with the file and the reason, and the program goes on with what the
+// file holds, as the next start will.
+TEST_F(SettingsFileTest, afterTheStart_aFailedWriteIsThrownAndMemoryKeepsWhatTheFileHolds)
+{
+    writeSettings("3", allSamples());
+    auto repo = openRepo(std::make_shared<test::HalfWayFailingWriter>());
+    repo->reload();
+    ASSERT_EQ(repo->rfid().port, 1104);
+    repo->reportWriteFailures();
+    const QString whole = QDir::toNativeSeparators(QFileInfo(filePath()).absoluteFilePath());
+    try {
+        repo->setRfid(repo->rfid().copyWith({.port = 1}));
+        ADD_FAILURE() << "the failed write was not told";
+    } catch (const SettingsWriteError &e) {
+        EXPECT_EQ(e.file(), whole);
+        EXPECT_EQ(e.reason(), QStringLiteral("Диск заполнен."));
+        EXPECT_EQ(e.message(), QStringLiteral("Настройки не сохранены: Диск заполнен (%1)").arg(whole));
+    }
+    EXPECT_EQ(repo->rfid().port, 1104) << "memory keeps what the file holds";
+    auto again = openRepo();
+    again->reload();
+    EXPECT_EQ(again->rfid().port, 1104);
+    // A write that goes through is kept, and is what a later failure goes back to.
+    auto writing = openRepo();
+    writing->reload();
+    writing->reportWriteFailures();
+    writing->setRfid(writing->rfid().copyWith({.port = 2}));
+    auto third = openRepo();
+    third->reload();
+    EXPECT_EQ(third->rfid().port, 2);
 }
 
 // Root reads and writes every file, so this runs as another user only.

@@ -342,6 +342,47 @@ TEST_F(SignInFlowTest, freshComputer_setsUp_bindsThroughAnAdministrator_signsIn_
         << failureText(weighing.lastException()).toStdString();
 }
 
+// A settings file of this build that lost its language key is damaged: its
+// notice and then the sign-in speak Russian, the site's language, not the
+// device's.
+TEST_F(SignInFlowTest, damagedSettingsFileWithoutItsLanguage_isToldInRussian_andTheSignInStaysRussian)
+{
+    const QString file = path(QStringLiteral("settings/2_settings_0.yaml"));
+    {
+        SettingsRepositoryYamlImpl settings(startupTestCipher(), env->settingsFolder);
+        settings.init(0);
+        settings.reload();
+        settings.setGlobal(settings.global().copyWith({.zskId = demo::kSiteId, .wpId = demo::kWorkPointId}));
+    }
+    QFile stored(file);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray whole = stored.readAll();
+    stored.close();
+    QString body = startupTestCipher()->decrypt(QByteArrayView(whole).sliced(3));
+    const qsizetype at = body.indexOf(QStringLiteral("\n46: "));
+    ASSERT_GE(at, 0);
+    body.remove(at + 1, body.indexOf(u'\n', at + 1) - at);
+    ASSERT_TRUE(stored.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    stored.write("3\r\n" + startupTestCipher()->encrypt(body));
+    stored.close();
+
+    startFrame();
+    ASSERT_TRUE(waitWithTime([&] { return frame->window().isVisible(); }));
+    vw::OverlayHost *overlay = vw::OverlayHost::of(&frame->window());
+    ASSERT_TRUE(overlay);
+    ASSERT_TRUE(waitWithTime([&] { return overlay->count() > 0; })) << startup->initMessage.value().toStdString();
+    const QString shown = windowTexts().join(u'\n');
+    EXPECT_TRUE(shown.contains(QStringLiteral("Файл настроек повреждён"))) << shown.toStdString();
+    auto *continueButton = dynamic_cast<vw::AppButton *>(
+        overlay->top()->content()->findChild<QWidget *>(QStringLiteral("vm.alertContinue")));
+    ASSERT_TRUE(continueButton);
+    EXPECT_EQ(continueButton->setup().text, QStringLiteral("ПРОДОЛЖИТЬ"));
+    EXPECT_EQ(services.get<SettingsStore>().global().language, Languages::ru);
+    continueButton->press();
+    ASSERT_TRUE(waitWithTime([&] { return loginPage() && loginPage()->frontIndex() == 2 && overlay->count() == 0; }));
+    EXPECT_EQ(loginPage()->signInButton()->setup().text, QStringLiteral("ВОЙТИ"));
+}
+
 TEST_F(SignInFlowTest, oddPreset_mirrorsTheBackground)
 {
     for (const int preset : {0, 1, 2}) {

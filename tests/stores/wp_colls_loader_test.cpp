@@ -316,7 +316,8 @@ TEST_F(WpCollsLoaderTest, failingStep_keepsItsCollectionAndTheOthersStillLoad)
 
 // The welcome screen's reference row reads the loader's last outcome and
 // time. After a restart they are those of the last load before it: a load in
-// which a list failed is no success.
+// which a list failed is no success, and the lists it did not receive are
+// still named.
 TEST_F(WpCollsLoaderTest, afterARestart_theLastLoadKeepsItsOutcomeAndItsEnd)
 {
     const auto restart = [this] {
@@ -341,9 +342,12 @@ TEST_F(WpCollsLoaderTest, afterARestart_theLastLoadKeepsItsOutcomeAndItsEnd)
     ASSERT_EQ(store->collsLoader().collectionsSyncProgress(), -100);
     const std::optional<DateTime> failedRun = store->collsLoader().collectionsSyncTimestamp();
     ASSERT_EQ(failedRun, clock.now());
+    ASSERT_EQ(store->collsLoader().collectionsSyncFailedSteps(), QStringList{QStringLiteral("get_tech_list")});
     restart();
     EXPECT_EQ(store->collsLoader().collectionsSyncProgress(), -100) << "a failed load is no success";
     EXPECT_EQ(store->collsLoader().collectionsSyncTimestamp(), failedRun);
+    EXPECT_EQ(store->collsLoader().collectionsSyncFailedSteps(), QStringList{QStringLiteral("get_tech_list")})
+        << "the row still names the list not received";
 
     // A load that goes through.
     server.unwrap(QStringLiteral("get_tech_list"));
@@ -352,6 +356,7 @@ TEST_F(WpCollsLoaderTest, afterARestart_theLastLoadKeepsItsOutcomeAndItsEnd)
     restart();
     EXPECT_EQ(store->collsLoader().collectionsSyncProgress(), 100);
     EXPECT_EQ(store->collsLoader().collectionsSyncTimestamp(), clock.now());
+    EXPECT_TRUE(store->collsLoader().collectionsSyncFailedSteps().isEmpty());
 }
 
 // Settings that cannot be written lose the load's end and outcome; the loss

@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <optional>
+#include <stdexcept>
 
 namespace vm {
 
@@ -33,12 +34,41 @@ struct SettingsFileAccess {
         noPermission,   // this user may not read or write it
         notAFile,       // a link to nothing that reads, a device, a pipe
         writeFailed,    // it reads, but its write failed
+        readOnlyDisk,   // it reads, but its disk may not be written
     };
     QString file;   // the whole path
     Problem problem;
     bool readable;  // what it held was read
     QString reason; // the system's words for a failed write
     bool operator==(const SettingsFileAccess &) const = default;
+};
+
+// A write of the settings file failed: nothing of the change was kept, and
+// the sections in memory are again those the file holds. what() is the
+// operator's text in UTF-8: "Настройки не сохранены: <reason> (<file>)".
+class SettingsWriteError final : public std::runtime_error {
+public:
+    // file: the whole path; reason: in the operator's words.
+    SettingsWriteError(QString file, QString reason)
+        : std::runtime_error(text(file, reason).toStdString()), m_file(std::move(file)), m_reason(std::move(reason))
+    {
+    }
+
+    const QString &file() const { return m_file; }
+    const QString &reason() const { return m_reason; }
+    QString message() const { return QString::fromUtf8(what()); }
+
+private:
+    static QString text(const QString &file, QString reason)
+    {
+        // The reason is a sentence of its own; the file follows it in brackets.
+        if (reason.endsWith(u'.'))
+            reason.chop(1);
+        return QStringLiteral("Настройки не сохранены: %1 (%2)").arg(reason, file);
+    }
+
+    QString m_file;
+    QString m_reason;
 };
 
 // The settings sections of the running preset, loaded from its settings file.
@@ -62,13 +92,18 @@ public:
     // failing one are then already replaced.
     virtual void reload() = 0;
 
-    // Replace one section in memory and rewrite the whole file. A failed
-    // write is logged and otherwise not reported: memory keeps the new values.
+    // Replace one section in memory and rewrite the whole file. Until
+    // reportWriteFailures() a failed write is logged and memory keeps the new
+    // values (the start tells the operator through fileAccess()); after it a
+    // failed write throws SettingsWriteError and memory keeps the file's.
     virtual void setGlobal(const GlobalSettingsModel &value) = 0;
     virtual void setDocs(const DocsSettingsModel &value) = 0;
     virtual void setConnection(const ConnectionSettingsModel &value) = 0;
     virtual void setWeighing(const WeighingSettingsModel &value) = 0;
     virtual void setRfid(const RfidSettingsModel &value) = 0;
+
+    // From here on a failed write reaches the caller of the setter.
+    virtual void reportWriteFailures() {}
 
     // The file was created in this run and has not been written since.
     virtual bool fileCreated() const = 0;

@@ -90,7 +90,7 @@ TEST_F(WelcomeViewTest, attentionList_isHandedToTheScreen_andRefreshedFromItsHea
     EXPECT_EQ(probe.refreshes, 1);
 }
 
-TEST_F(WelcomeViewTest, adminLogPage_switchesFromTheHeader_andItsClearWaitsForTheReferenceLoad)
+TEST_F(WelcomeViewTest, adminLogPage_switchesFromTheHeader_andItsClearWaitsForTheReferenceLoadAndAsksFirst)
 {
     signInAs(true, true);
     browser = makeBrowser();
@@ -107,7 +107,24 @@ TEST_F(WelcomeViewTest, adminLogPage_switchesFromTheHeader_andItsClearWaitsForTh
     ASSERT_TRUE(view->clearLogButton());
     EXPECT_FALSE(view->clearLogButton()->isActive()) << "while a reference load runs";
     store->collsLoader().loadCounter.set(0);
-    controller.clearAdminLog();
+    EXPECT_EQ(view->clearLogButton()->toolTip(), QStringLiteral("Очистить журнал синхронизации"));
+    // The button is easily taken for the page's close: the log goes only
+    // after a yes.
+    int asked = 0;
+    bool yes = false;
+    controller.dialogs.confirmClearAdminLog = [&]() -> QCoro::Task<bool> {
+        ++asked;
+        co_return yes;
+    };
+    view->clearLogButton()->click();
+    settle();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(store->admLog().isEmpty()) << "a no keeps the log";
+    EXPECT_TRUE(view->adminLog()->toPlainText().contains(QStringLiteral("colls: 35 / 35")));
+    yes = true;
+    view->clearLogButton()->click();
+    settle();
+    EXPECT_EQ(asked, 2);
     EXPECT_TRUE(store->admLog().isEmpty());
     EXPECT_TRUE(view->adminLog()->toPlainText().isEmpty());
 }

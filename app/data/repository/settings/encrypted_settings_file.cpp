@@ -7,10 +7,15 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSaveFile>
+#include <QStorageInfo>
 
 #include <algorithm>
 #include <cerrno>
 #include <initializer_list>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace vm {
 
@@ -35,18 +40,41 @@ QString fileWriteFailureReason(const QString &systemError)
     return QStringLiteral("Ошибка записи файла: %1.").arg(systemError);
 }
 
+QString fileWriteRefusal(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    const QStorageInfo disk(QFileInfo::exists(folder) ? folder : info.absoluteDir().absolutePath());
+    if (disk.isValid() && disk.isReadOnly())
+        return qt_error_string(EROFS);
+#ifdef Q_OS_UNIX
+    const QByteArray file = QFile::encodeName(info.absoluteFilePath());
+    if (::access(file.constData(), F_OK) == 0 && ::access(file.constData(), W_OK) != 0)
+        return qt_error_string(errno);
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return qt_error_string(errno);
+#endif
+    return {};
+}
+
 QString AtomicFileWriter::replace(const QString &path, const QByteArray &data) const
 {
+    // The save file refuses what it finds not writable before any system
+    // call, in words of its own; the system's reason is then asked for.
+    const auto failed = [&](const QSaveFile &file) {
+        const QString refusal = fileWriteRefusal(path);
+        return refusal.isEmpty() ? file.errorString() : refusal;
+    };
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
+        return failed(file);
     if (file.write(data) != data.size()) {
-        const QString error = file.errorString();
+        const QString error = failed(file);
         file.cancelWriting();
         return error;
     }
     if (!file.flush() || !file.commit())
-        return file.errorString();
+        return failed(file);
     return {};
 }
 

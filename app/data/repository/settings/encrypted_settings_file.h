@@ -30,6 +30,11 @@ public:
 // apart; anything else keeps the system's text.
 QString fileWriteFailureReason(const QString &systemError);
 
+// Why the system would refuse to write the file, in its own words (the text
+// of the error number): a read-only disk, a file or folder this user may not
+// write; empty when nothing refuses it.
+QString fileWriteRefusal(const QString &path);
+
 // One of a preset's files in the "settings" folder: a version line, CR LF and
 // one line of Base64 of the encrypted YAML body; or, in the oldest form, plain
 // YAML. The persons, token and settings repositories each own one.

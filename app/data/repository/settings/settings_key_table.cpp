@@ -396,7 +396,7 @@ const std::vector<SettingsKeyRow> &table()
 
 } // namespace
 
-QString settingsKeyFallbackText(const SettingsKeyRow &row, const SettingsLoadContext &context)
+QString settingsKeyFallbackText(const SettingsKeyRow &row, const SettingsLoadContext &context, bool lost)
 {
     switch (row.fallbackKind) {
     case K::text:
@@ -406,7 +406,8 @@ QString settingsKeyFallbackText(const SettingsKeyRow &row, const SettingsLoadCon
     case K::defaultLoginTime:
         return GlobalSettingsModel::defaultValue().loginTimestamp.toString();
     case K::localeLanguage:
-        return QString::number(GlobalSettingsModel::generateDefaultValue().language.value());
+        return QString::number(lost ? Languages::ru.value()
+                                    : GlobalSettingsModel::generateDefaultValue().language.value());
     case K::buildWhileCreated:
         return QString::number(context.fileCreated ? kAppBuildVersion.build : 0);
     case K::builtInDomain:
@@ -426,7 +427,9 @@ void readSettingsKey(const SettingsKeyRow &row, const std::map<qint64, QString> 
         else
             notText = context.notTexts && context.notTexts->count(row.key) > 0;
     }
+    bool lost = context.damaged;
     const auto unread = [&] {
+        lost = true;
         if (context.unread)
             context.unread->push_back(row.key);
     };
@@ -451,7 +454,7 @@ void readSettingsKey(const SettingsKeyRow &row, const std::map<qint64, QString> 
     } else if (notText) {
         unread();
     }
-    if (!row.assign(model, settingsKeyFallbackText(row, context)))
+    if (!row.assign(model, settingsKeyFallbackText(row, context, lost)))
         throw std::logic_error("settings key fallback does not parse");
 }
 

@@ -98,6 +98,8 @@ struct SettingsLoadContext {
     // fallback is added: a value that is no text, a text its form does not
     // read, a flag other than "true" or "false".
     std::vector<int> *unread = nullptr;
+    // The file held something that is no settings: every key reads as missing.
+    bool damaged = false;
 };
 
 // Reads one section from the file's values (key → text; a key whose value is
@@ -115,8 +117,10 @@ void readSettingsSection(SettingsSection section, const std::map<qint64, QString
 std::optional<int> missingSettingsKey(const std::map<qint64, QString> &values, const std::set<qint64> &notTexts,
                                       int fileVersion);
 
-// The text a key falls back to by its row.
-QString settingsKeyFallbackText(const SettingsKeyRow &row, const SettingsLoadContext &context);
+// The text a key falls back to by its row. lost: the file held the key, or
+// was damaged, and it did not read; the interface language of such a file
+// is then Russian, the site's own, not the device's.
+QString settingsKeyFallbackText(const SettingsKeyRow &row, const SettingsLoadContext &context, bool lost = false);
 
 // Reads one key by its row's rules.
 void readSettingsKey(const SettingsKeyRow &row, const std::map<qint64, QString> &values,

@@ -13,6 +13,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 
 namespace vm {
@@ -114,6 +115,7 @@ void SettingsRepositoryYamlImpl::reload()
     // hold the start until something wrote to it.
     const std::optional<QByteArray> raw = m_access && !m_access->readable ? std::nullopt : m_file->readRaw();
     const auto values = settingsFileValues(*m_file, raw, &context.fileVersion, &findings);
+    context.damaged = findings.damaged;
     const QString whole = QDir::toNativeSeparators(QFileInfo(m_file->path()).absoluteFilePath());
     if (first && findings.blank && !m_fileCreated)
         m_emptyFile = whole;
@@ -143,6 +145,7 @@ void SettingsRepositoryYamlImpl::reload()
     load(SettingsSection::connection, &SettingsModel::connection);
     load(SettingsSection::weighing, &SettingsModel::weighing);
     load(SettingsSection::rfid, &SettingsModel::rfid);
+    m_fileSections = m_sections;
 
     if (!m_damaged && (findings.damaged || !unread.empty())) {
         DamagedSettingsFile damaged{whole, {}, {}};
@@ -171,6 +174,8 @@ void SettingsRepositoryYamlImpl::checkAccess()
         m_access = SettingsFileAccess{whole, Problem::notAFile, false, {}};
     else if (!info.isReadable())
         m_access = SettingsFileAccess{whole, Problem::noPermission, false, {}};
+    else if (fileWriteRefusal(info.absoluteFilePath()) == qt_error_string(EROFS))
+        m_access = SettingsFileAccess{whole, Problem::readOnlyDisk, true, fileWriteFailureReason(qt_error_string(EROFS))};
     else if (!info.isWritable() || !QFileInfo(info.absolutePath()).isWritable())
         m_access = SettingsFileAccess{whole, Problem::noPermission, true, {}};
     if (m_access)
@@ -213,9 +218,20 @@ void SettingsRepositoryYamlImpl::write()
     if (m_file->reopen())
         m_fileCreated = true;
     QString error;
-    if (!m_file->write(writeSettingsBody(m_sections), &error) && !m_access)
-        m_access = SettingsFileAccess{QDir::toNativeSeparators(QFileInfo(m_file->path()).absoluteFilePath()),
-                                      SettingsFileAccess::Problem::writeFailed, true, error};
+    if (m_file->write(writeSettingsBody(m_sections), &error)) {
+        m_fileSections = m_sections;
+        return;
+    }
+    const QString whole = QDir::toNativeSeparators(QFileInfo(m_file->path()).absoluteFilePath());
+    const QString reason = fileWriteFailureReason(error);
+    if (!m_access)
+        m_access = SettingsFileAccess{whole, SettingsFileAccess::Problem::writeFailed, true, reason};
+    if (!m_reportWriteFailures)
+        return;
+    // The change is not kept: what the program goes on with is what the
+    // next start reads.
+    m_sections = m_fileSections;
+    throw SettingsWriteError(whole, reason);
 }
 
 void SettingsRepositoryYamlImpl::setGlobal(const GlobalSettingsModel &value)
@@ -264,11 +280,15 @@ void SysSettingsRepositoryYamlImpl::init(int preset)
     if (!QFileInfo(file.path()).isFile())
         return;
     SettingsLoadContext context;
-    const auto values = readSettingsFileValues(file, &context.fileVersion);
+    SettingsFileFindings findings;
+    const auto values = readSettingsFileValues(file, &context.fileVersion, &findings);
+    context.damaged = findings.damaged;
+    context.notTexts = &findings.notTexts;
     // The language first and on its own: a second instance of the preset
-    // speaks it even when the rest cannot be used.
+    // speaks it even when the rest cannot be used; a damaged file's is
+    // its fallback, as the full load will read it.
     constexpr qint64 kLanguageKey = 46;
-    if (values.count(kLanguageKey) > 0) {
+    if (values.count(kLanguageKey) > 0 || findings.notTexts.count(kLanguageKey) > 0 || findings.damaged) {
         try {
             SettingsModel model;
             readSettingsKey(*findSettingsKey(int(kLanguageKey)), values, context, model);

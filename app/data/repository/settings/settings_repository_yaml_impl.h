@@ -47,6 +47,8 @@ public:
     void setWeighing(const WeighingSettingsModel &value) override;
     void setRfid(const RfidSettingsModel &value) override;
 
+    void reportWriteFailures() override { m_reportWriteFailures = true; }
+
     bool fileCreated() const override { return m_fileCreated; }
     std::optional<bool> databaseMissing() const override { return m_databaseMissing; }
     void clearDatabaseMissing() override { m_databaseMissing.reset(); }
@@ -69,6 +71,9 @@ private:
     std::shared_ptr<const Clock> m_clock;
     std::unique_ptr<EncryptedSettingsFile> m_file;
     SettingsModel m_sections = SettingsModel::defaultSettings();
+    // What the file holds as far as this run knows: the last load or write.
+    SettingsModel m_fileSections = SettingsModel::defaultSettings();
+    bool m_reportWriteFailures = false;
     int m_preset = 0;
     bool m_fileCreated = false;
     std::optional<bool> m_databaseMissing;

@@ -63,6 +63,9 @@ DateTime settingsNeverTimestamp();
     F(bool,      docsSendFailed,                      false,                     121, Bool,         missing(asDefault),        0,  0, set, unbounded, none) \
     F(bool,      docsBaseSyncFailed,                  false,                     122, Bool,         missing(asDefault),        0,  0, set, unbounded, none) \
     F(bool,      collectionsSyncFailed,               false,                     123, Bool,         missing(asDefault),        0,  0, set, unbounded, none) \
+    /* The reference lists that failed load did not receive (their server    */ \
+    /* operations, separated by commas), which its row names after a restart. */ \
+    F(QString,   collectionsSyncFailedSteps,          QString(),                 126, Text,         missing(""),               0,  0, set, unbounded, none) \
     O(DateTime,  docsBaseFullSyncTimestamp,           std::nullopt,               77, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded, none) \
     O(DateTime,  docsBaseHreestrSyncTimestamp,        std::nullopt,               59, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded, none) \
     O(DateTime,  docsBaseHreestrReisSyncTimestamp,    std::nullopt,               60, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded, none) \

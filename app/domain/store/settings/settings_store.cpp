@@ -76,6 +76,7 @@ QCoro::Task<> SettingsStore::realoadSettings(ReloadFlags flags)
                 .docsSendFailed = false,
                 .docsBaseSyncFailed = false,
                 .collectionsSyncFailed = false,
+                .collectionsSyncFailedSteps = QString(),
                 .docsBaseFullSyncTimestamp = d.docsBaseFullSyncTimestamp,
                 .docsBaseHreestrSyncTimestamp = std::nullopt,
                 .docsBaseHreestrReisSyncTimestamp = std::nullopt,
@@ -138,6 +139,11 @@ QCoro::Task<> SettingsStore::init()
         co_await setSettings(std::move(defaults), true);
     }
     setLanguage(global().language);
+}
+
+void SettingsStore::reportWriteFailures()
+{
+    m_repo.reportWriteFailures();
 }
 
 QCoro::Task<> SettingsStore::setGlobal(GlobalArgs args)
@@ -220,11 +226,22 @@ QCoro::Task<> SettingsStore::setSettings(SettingsModel model, bool isFirst)
     model.global.zskId = current.zskId;
     model.global.wpId = current.wpId;
     model.global.buildVersion = current.buildVersion;
-    m_repo.setGlobal(model.global);
-    m_repo.setDocs(model.docs);
-    m_repo.setWeighing(model.weighing);
-    m_repo.setRfid(model.rfid);
-    m_repo.setConnection(model.connection);
+    std::exception_ptr unsaved;
+    try {
+        m_repo.setGlobal(model.global);
+        m_repo.setDocs(model.docs);
+        m_repo.setWeighing(model.weighing);
+        m_repo.setRfid(model.rfid);
+        m_repo.setConnection(model.connection);
+    } catch (const SettingsWriteError &) {
+        unsaved = std::current_exception();
+    }
+    if (unsaved) {
+        // The sections written before the failing one are in the file: the
+        // store holds what the repository holds, and the caller is told.
+        co_await realoadSettings({.all = true, .isFirst = isFirst});
+        std::rethrow_exception(unsaved);
+    }
 
     co_await realoadSettings({.all = true, .isFirst = isFirst});
     if (weighingLogChanged || weighingChanged)

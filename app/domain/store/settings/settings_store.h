@@ -45,6 +45,9 @@ struct SettingsStoreLinks {
 // The current settings of the running preset. Pages read the sections here;
 // every change goes through a setter, which writes the settings file through
 // the repository, reloads the store's copy and tells the dependent services.
+// Once the start is over (reportWriteFailures), a setter whose write the file
+// does not take throws SettingsWriteError, and the store and the repository
+// hold what the file holds.
 class SettingsStore final {
 public:
     explicit SettingsStore(SettingsStoreLinks links);
@@ -84,6 +87,10 @@ public:
     // The start: with no site chosen yet, the settings are replaced by freshly
     // generated defaults; then the interface language is applied.
     QCoro::Task<> init();
+    // The start is over: its own writes went on with what they meant to write
+    // (the sign-in tells the operator of a file that cannot be written); every
+    // later change the file does not take is refused to whoever asked for it.
+    void reportWriteFailures();
 
     // Arguments of setGlobal, one per global field the store sets (the
     // `store` column of the rows): a field left out keeps its value; nothing

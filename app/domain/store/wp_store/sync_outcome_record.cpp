@@ -29,17 +29,30 @@ QCoro::Task<> write(SettingsStore &settings, SettingsStore::GlobalArgs changes, 
     }
 }
 
+// The server operations of the lists a load did not receive, as stored.
+QString stepsText(const QStringList &steps)
+{
+    return steps.join(u',');
+}
+
+QStringList stepsOf(const QString &text)
+{
+    return text.split(u',', Qt::SkipEmptyParts);
+}
+
 constexpr const char *kDocumentsUnsaved = "Итог синхронизации документов не сохранён";
 
 } // namespace
 
 SyncOutcomeRecord::SyncOutcomeRecord(SettingsStore &settings, WpCollsLoader &references, WpDocsSender &sender,
                                      WpDocsLoader &loader)
-    : m_settings(settings), m_sender(sender)
+    : m_settings(settings), m_references(references), m_sender(sender)
 {
     const GlobalSettingsModel &last = settings.global();
-    if (last.collectionsSyncFailed)
+    if (last.collectionsSyncFailed) {
+        references.collectionsSyncFailedSteps.set(stepsOf(last.collectionsSyncFailedSteps));
         references.collectionsSyncProgress.set(-100);
+    }
     // The long-term send's end is kept apart for its period; a short send may have ended later.
     if (last.docsSendLastRunEnd
         && (!sender.lastRunEnd.value() || sender.lastRunEnd.value()->isBefore(*last.docsSendLastRunEnd)))
@@ -99,8 +112,14 @@ void SyncOutcomeRecord::downloadFinished(bool failed)
 
 void SyncOutcomeRecord::referencesFinished(bool failed)
 {
-    recordFailure(&GlobalSettingsModel::collectionsSyncFailed, &SettingsStore::GlobalArgs::collectionsSyncFailed, failed,
-                  "Итог загрузки справочников не сохранён");
+    const QString steps = failed ? stepsText(m_references.collectionsSyncFailedSteps.value()) : QString();
+    const GlobalSettingsModel &stored = m_settings.global();
+    if (stored.collectionsSyncFailed == failed && stored.collectionsSyncFailedSteps == steps)
+        return;
+    SettingsStore::GlobalArgs changes;
+    changes.collectionsSyncFailed = failed;
+    changes.collectionsSyncFailedSteps = steps;
+    runDetached(write(m_settings, std::move(changes), "Итог загрузки справочников не сохранён"));
 }
 
 } // namespace vm

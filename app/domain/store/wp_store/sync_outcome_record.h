@@ -14,8 +14,9 @@ class WpDocsSender;
 
 // Keeps what the welcome screen shows of the last reference load, document
 // send and document download across a restart: the end of the last send of
-// either queue and whether the last load, send and download failed (the
-// reference loader keeps its end itself). At its start it gives the loaders
+// either queue, whether the last load, send and download failed, and which
+// reference lists a failed load did not receive (the reference loader keeps
+// its end itself). At its start it gives the loaders
 // and the sender what the last run of the program left; from then on every
 // finished run is written to the global settings. A failed run is thus still
 // shown as failed after a restart, never as a success.
@@ -34,6 +35,7 @@ private:
                        bool failed, const char *unsaved);
 
     SettingsStore &m_settings;
+    WpCollsLoader &m_references;
     WpDocsSender &m_sender;
     std::vector<Subscription> m_subscriptions;
 };

@@ -10,6 +10,7 @@
 #include "ui/page/browser/section_table.h"
 #include "ui/widget/app_popup_button.h"
 #include "ui/widget/app_wshift_alert.h"
+#include "ui/widget/dialogs/app_exception_dialog.h"
 #include "ui/widget/help/help_dialog.h"
 #include "ui/widget/help/help_store.h"
 #include "utils/services.h"
@@ -89,6 +90,7 @@ BrowserPage::BrowserPage(BrowserPageController &controller, const SectionRegistr
     : QWidget(parent), m_controller(controller)
 {
     setObjectName(QStringLiteral("vm.browserPage"));
+    controller.showFailure = [](std::exception_ptr error) -> QCoro::Task<> { co_await AppExceptionDialog::from(error); };
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);

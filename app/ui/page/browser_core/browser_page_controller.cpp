@@ -279,7 +279,18 @@ QCoro::Task<> BrowserPageController::saveThemeMode(int number)
     if (m_settings) {
         SettingsStore::GlobalArgs args;
         args.themeNumber = number;
-        co_await m_life.guard(m_settings->setGlobal(std::move(args)));
+        std::exception_ptr unsaved;
+        try {
+            co_await m_life.guard(m_settings->setGlobal(std::move(args)));
+        } catch (const SettingsWriteError &) {
+            unsaved = std::current_exception();
+        }
+        if (unsaved) {
+            if (!showFailure)
+                std::rethrow_exception(unsaved);
+            co_await m_life.guard(showFailure(unsaved));
+            co_return;
+        }
     }
     themeNumber.set(number);
 }

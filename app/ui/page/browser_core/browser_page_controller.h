@@ -22,6 +22,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -152,7 +153,11 @@ public:
     // leaves everything as it was and is thrown on.
     QCoro::Task<> onLogoutButtonPressedListener();
     // Saves the theme number as a global setting; kept only when written.
+    // A settings file that is not written leaves the theme as it was and is
+    // shown by showFailure (thrown on without one).
     QCoro::Task<> setThemeMode(int number);
+    // The screen's exception dialog.
+    std::function<QCoro::Task<>(std::exception_ptr)> showFailure;
     // After the first frame: the application controller's scheduler starts.
     QCoro::Task<> onFirstFrame();
 

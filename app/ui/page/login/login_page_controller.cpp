@@ -236,10 +236,19 @@ PageMessage LoginPageController::settingsAccessMessage(const SettingsFileAccess 
             + QStringLiteral(" Дайте пользователю, от имени которого запущена программа, права на чтение и запись "
                              "этого файла и его папки и запустите программу снова.");
         break;
-    case Problem::writeFailed:
-        text = QStringLiteral("Файл настроек %1 не удалось записать (%2).").arg(access.file, access.reason) + unsaved
+    case Problem::readOnlyDisk:
+        text = QStringLiteral("Файл настроек %1 находится на диске, доступном только для чтения.").arg(access.file)
+            + unsaved + QStringLiteral(" Сделайте диск доступным для записи и запустите программу снова.");
+        break;
+    case Problem::writeFailed: {
+        // The reason is a sentence of its own; in brackets it goes without its full stop.
+        QString reason = access.reason;
+        if (reason.endsWith(u'.'))
+            reason.chop(1);
+        text = QStringLiteral("Файл настроек %1 не удалось записать (%2).").arg(access.file, reason) + unsaved
             + QStringLiteral(" Проверьте место на диске и права на этот файл и его папку.");
         break;
+    }
     }
     if (access.problem == Problem::noPermission && !access.readable)
         text += QStringLiteral(" Файл не изменён.");
@@ -461,7 +470,13 @@ QCoro::Task<> LoginPageController::acceptWeightZone()
     // that no start ever finds a bound computer without its persons file.
     SettingsStore::GlobalArgs point;
     point.wpId = zone.id;
-    co_await m_life.guard(m_settings->setGlobal(std::move(point)));
+    // A settings file that is not written binds nothing: told, and the choice stays open.
+    const auto pointSaved = co_await m_life.guard(attempt(done(m_settings->setGlobal(std::move(point)))));
+    if (pointSaved.failure) {
+        isSigningIn.set(false);
+        co_await m_life.guard(m_dialogs.failure(pointSaved.failure, QString()));
+        co_return;
+    }
     const auto persons = co_await m_life.guard(attempt(m_session->updatePersonal()));
     if (!persons.value || !*persons.value) {
         SettingsStore::GlobalArgs back;
@@ -474,7 +489,15 @@ QCoro::Task<> LoginPageController::acceptWeightZone()
     }
     SettingsStore::GlobalArgs bind;
     bind.zskId = zone.wpZsk;
-    co_await m_life.guard(m_settings->setGlobal(std::move(bind)));
+    const auto bound = co_await m_life.guard(attempt(done(m_settings->setGlobal(std::move(bind)))));
+    if (bound.failure) {
+        SettingsStore::GlobalArgs back;
+        back.wpId = before.wpId;
+        co_await m_life.guard(attempt(done(m_settings->setGlobal(std::move(back)))));
+        isSigningIn.set(false);
+        co_await m_life.guard(m_dialogs.failure(bound.failure, QString()));
+        co_return;
+    }
     m_session->fixCurrentZsk();
 
     SignInSession::AuthRequest request;

@@ -31,6 +31,7 @@ namespace {
 
 const QColor kWelcomeRed(0xD3, 0x2F, 0x2F);
 const QColor kWelcomeGreen(0x43, 0xA0, 0x47);
+const QString kClearLogQuestion = QStringLiteral("Очистить журнал синхронизации? Его записи будут удалены.");
 
 QLabel *coloured(const QString &text, const QColor &color, const vw::TextStyle &style)
 {
@@ -114,6 +115,15 @@ WelcomeComponent::WelcomeComponent(WelcomeComponentController &controller, const
         text->setWordWrap(true);
         row->addWidget(text, 1);
         AppAlertDialog dialog(AppAlertDialog::Setup{.content = content,
+                                                    .title = QStringLiteral("Внимание!"),
+                                                    .titlePrefix = vw::Icon::Warning,
+                                                    .titlePrefixColor = kWelcomeRed});
+        co_return co_await dialog.show();
+    };
+    controller.dialogs.confirmClearAdminLog = []() -> QCoro::Task<bool> {
+        auto *question = new QLabel(kClearLogQuestion);
+        question->setWordWrap(true);
+        AppAlertDialog dialog(AppAlertDialog::Setup{.content = question,
                                                     .title = QStringLiteral("Внимание!"),
                                                     .titlePrefix = vw::Icon::Warning,
                                                     .titlePrefixColor = kWelcomeRed});
@@ -563,7 +573,8 @@ void WelcomeComponent::buildHeader()
                               .isPadding = false,
                               .prefixIcon = vw::Icon::Clear,
                               .textButton = true};
-        clear.onPressed = [&c] { c.clearAdminLog(); };
+        clear.tooltipMessage = QStringLiteral("Очистить журнал синхронизации");
+        clear.onPressedAsync = [&c] { return PageLife::quietly(c.clearAdminLog()); };
         m_clearLog = new vw::AppButton(std::move(clear));
         m_clearLog->setObjectName(QStringLiteral("vm.clearAdminLog"));
         row->addWidget(m_clearLog);

@@ -487,8 +487,15 @@ void WelcomeComponentController::onAdminLogTap()
     isAttentionPage.set(!isAttentionPage.value());
 }
 
-void WelcomeComponentController::clearAdminLog()
+QCoro::Task<> WelcomeComponentController::clearAdminLog()
 {
+    if (!dialogs.confirmClearAdminLog)
+        co_return;
+    // Awaited in a statement of its own, not in the condition: the compiler
+    // destroys the condition's temporaries twice when it suspends.
+    const bool accepted = co_await m_life.guard(dialogs.confirmClearAdminLog());
+    if (!accepted)
+        co_return;
     m_store.setAdmLog({});
     adminLogText.set(QString());
 }

@@ -76,6 +76,8 @@ struct WelcomeDialogs {
     std::function<QCoro::Task<>()> referenceGuard;
     // "Все неотправленные документы и их изменения будут очищены!"; true when accepted.
     std::function<QCoro::Task<bool>()> confirmHardDownload;
+    // "Очистить журнал синхронизации? Его записи будут удалены."; true when accepted.
+    std::function<QCoro::Task<bool>()> confirmClearAdminLog;
     std::function<QCoro::Task<>(std::exception_ptr)> showError;
 };
 
@@ -136,8 +138,9 @@ public:
     QCoro::Task<> onTakeServerRecordTap(qint64 orderLocalId, qint64 serverId);
     QCoro::Task<> onSendAsNewTap(qint64 orderLocalId);
     void onAdminLogTap();
-    // The clear button of the log page.
-    void clearAdminLog();
+    // The clear button of the log page: the log is emptied only after the
+    // user's yes, since the button is easily taken for the page's close.
+    QCoro::Task<> clearAdminLog();
 
     void sendQueueLengthUpdate();
     void warnReloading();
