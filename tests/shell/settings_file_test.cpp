@@ -35,7 +35,7 @@ using namespace std::chrono_literals;
 using std::chrono::microseconds;
 
 // The keys of the current sections, each written by every write.
-constexpr int kWrittenKeys = 111;
+constexpr int kWrittenKeys = 112;
 
 // A valid stored text for a row, unlike its fallback and unlike the other
 // rows' samples, in the writer's own form. `variant` flips the booleans.
