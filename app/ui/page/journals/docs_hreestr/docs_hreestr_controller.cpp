@@ -63,26 +63,10 @@ DocsHreestrController::DocsHreestrController(HarvestJournalLinks links, HreestrM
 
 void DocsHreestrController::readStoredReestr()
 {
-    std::optional<HreestrModel> stored;
-    try {
-        stored = m_links.docs->repository().getDocHreestr(m_reestr.id);
-    } catch (const std::exception &) {
-        // The next send or download reads it again.
-        return;
-    }
-    if (!stored)
-        return;
     // The status is the journal's own (edited, saved): only what the server
     // gives the registry (and a send's failure) is taken.
-    const bool changed = stored->serverId != m_reestr.serverId || stored->docType != m_reestr.docType
-                         || stored->docPref != m_reestr.docPref || stored->docNum != m_reestr.docNum
-                         || stored->error != m_reestr.error;
-    m_reestr.serverId = stored->serverId;
-    m_reestr.error = stored->error;
-    m_reestr.sendingTimestamp = stored->sendingTimestamp;
-    m_reestr.docType = stored->docType;
-    m_reestr.docPref = stored->docPref;
-    m_reestr.docNum = stored->docNum;
+    WpCollectionsRepository &repo = m_links.docs->repository();
+    const bool changed = takeStoredParent(m_reestr, [&](qint64 id) { return repo.getDocHreestr(id); });
     if (changed)
         reestrRead.setForced(reestrRead.value() + 1);
 }

@@ -79,26 +79,10 @@ DocsOutcomeController::DocsOutcomeController(OutcomeJournalLinks links, OutcomeT
 
 void DocsOutcomeController::readStoredOrder()
 {
-    std::optional<OutcomeTaskModel> stored;
-    try {
-        stored = m_links.docs->repository().getDocOutcomeTask(m_order.id);
-    } catch (const std::exception &) {
-        // The next send or download reads it again.
-        return;
-    }
-    if (!stored)
-        return;
     // The status is the journal's own (edited, saved): only what the server
     // gives the order (and a send's failure) is taken.
-    const bool changed = stored->serverId != m_order.serverId || stored->docType != m_order.docType
-                         || stored->docPref != m_order.docPref || stored->docNum != m_order.docNum
-                         || stored->error != m_order.error;
-    m_order.serverId = stored->serverId;
-    m_order.error = stored->error;
-    m_order.sendingTimestamp = stored->sendingTimestamp;
-    m_order.docType = stored->docType;
-    m_order.docPref = stored->docPref;
-    m_order.docNum = stored->docNum;
+    WpCollectionsRepository &repo = m_links.docs->repository();
+    const bool changed = takeStoredParent(m_order, [&](qint64 id) { return repo.getDocOutcomeTask(id); });
     if (!changed)
         return;
     if (m_links.setOpenedOrder)

@@ -97,4 +97,30 @@ class WpDocsStore;
 // send or download reads it again.
 bool takeStoredIreestr(WpDocsStore &docs, IreestrModel &held);
 
+// The same for a numbered parent (an order, a harvest registry): what the
+// server gives it (its server id, kind, prefix and number, sending time, a
+// send's failure) is taken from the row `read` gives for its local id.
+template <class Doc, class Read>
+bool takeStoredParent(Doc &held, const Read &read)
+{
+    std::optional<Doc> stored;
+    try {
+        stored = read(held.id);
+    } catch (const std::exception &) {
+        return false;
+    }
+    if (!stored)
+        return false;
+    const bool changed = stored->serverId != held.serverId || stored->docType != held.docType
+                         || stored->docPref != held.docPref || stored->docNum != held.docNum
+                         || stored->error != held.error;
+    held.serverId = stored->serverId;
+    held.error = stored->error;
+    held.sendingTimestamp = stored->sendingTimestamp;
+    held.docType = stored->docType;
+    held.docPref = stored->docPref;
+    held.docNum = stored->docNum;
+    return changed;
+}
+
 } // namespace vm
