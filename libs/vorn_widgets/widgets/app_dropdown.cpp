@@ -127,8 +127,11 @@ protected:
             }
             const bool chosen = m_logic.same(item, m_logic.value());
             QFont font = title.font();
+            // Bold, not semi-bold: Roboto has no face between Medium and
+            // Bold, and a weight halfway between two faces is drawn with
+            // whichever the system's font list happens to name first.
             if (chosen)
-                font.setWeight(QFont::DemiBold);
+                font.setWeight(QFont::Bold);
             p.setFont(font);
             p.setPen(chosen ? t.primaryColor() : title.color);
             const auto sub = m_logic.subtitleOf(item);
