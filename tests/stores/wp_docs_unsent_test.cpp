@@ -2561,6 +2561,25 @@ protected:
         record["_"] = "U";
         record["_47"] = server.store().serverNow().toString(Qt::ISODate).toStdString();
     }
+    // A download; then both clocks set back together by `back`, the office
+    // changes the shipment on the moved clock, and a new shipment order of
+    // `material` is sent with its create's answer lost. Gives the order's
+    // local id.
+    qint64 bothClocksSetBackAfterADownload(std::chrono::seconds back, const QString &ttn, qint64 material)
+    {
+        clock.advanceMs(600000);
+        EXPECT_TRUE(download());
+        clock.advanceMs(1000);
+        // The server's clock follows this computer's.
+        clock.set(clock.now().addSeconds(-back.count()));
+        changedOnTheMovedClock(ttn);
+        OutcomeTaskModel order = shipmentOrder();
+        order.materialId = material;
+        const qint64 orderId = repo->addDocOutcomeTask(order);
+        sendLosingTheAnswer(QStringLiteral("create_outcome_task"), true,
+                            StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
+        return orderId;
+    }
     bool download()
     {
         const bool ok = valueOf(run(store->docsBaseSynchronize()));
@@ -2754,24 +2773,16 @@ TEST_P(ServerClockOffsetTest, serverClockForwardThenBack_theChangeArrivesThoughA
 TEST_P(ServerClockOffsetTest, bothClocksSetBackTogether_theChangeRightAfterArrivesAndTheLostCreateIsFound)
 {
     using std::chrono::seconds;
-    const QString create = QStringLiteral("create_outcome_task");
     const seconds backs[] = {seconds(3), seconds(59), seconds(61), seconds(3600)};
     int round = 0;
     for (const bool restart : {false, true}) {
         for (const seconds back : backs) {
             SCOPED_TRACE(testing::Message() << "set back " << back.count() << " s" << (restart ? ", restarted" : ""));
             const QString ttn = QStringLiteral("ТТН-%1").arg(++round);
-            clock.advanceMs(600000);
-            ASSERT_TRUE(download());
-            clock.advanceMs(1000);
-            // The server's clock follows this computer's.
-            clock.set(clock.now().addSeconds(-back.count()));
-            changedOnTheMovedClock(ttn);
-            OutcomeTaskModel order = shipmentOrder();
-            order.materialId = 900 + round;
-            const qint64 orderId = repo->addDocOutcomeTask(order);
-            sendLosingTheAnswer(create, true, StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
-            ASSERT_EQ(serverOrdersOf(order.materialId), 1);
+            const qint64 material = 900 + round;
+            const qint64 orderId = bothClocksSetBackAfterADownload(back, ttn, material);
+            ASSERT_FALSE(HasFailure());
+            ASSERT_EQ(serverOrdersOf(material), 1);
             ASSERT_FALSE(repo->getDocOutcomeTask(orderId)->serverId);
             clock.advanceMs((back.count() + 600) * 1000);
             if (restart)
@@ -2781,7 +2792,7 @@ TEST_P(ServerClockOffsetTest, bothClocksSetBackTogether_theChangeRightAfterArriv
             EXPECT_TRUE(repo->getDocOutcomeTask(orderId)->serverId);
             clock.advanceMs(1000);
             run(store->docsLongtermSendingSynchronize());
-            EXPECT_EQ(serverOrdersOf(order.materialId), 1) << "created a second time";
+            EXPECT_EQ(serverOrdersOf(material), 1) << "created a second time";
             EXPECT_TRUE(repo->getDocOutcomeTask(orderId)->serverId);
         }
     }
@@ -2796,21 +2807,14 @@ TEST_P(ServerClockOffsetTest, bothClocksSetBackAndTheComputerStartedAgain_theNex
 {
     using std::chrono::seconds;
     signInAsAdministrator();
-    const QString create = QStringLiteral("create_outcome_task");
     const seconds backs[] = {seconds(3), seconds(59), seconds(61), seconds(3600)};
     int round = 0;
     for (const seconds back : backs) {
         SCOPED_TRACE(testing::Message() << "set back " << back.count() << " s");
         const QString ttn = QStringLiteral("ТТН-%1").arg(++round);
-        clock.advanceMs(600000);
-        ASSERT_TRUE(download());
-        clock.advanceMs(1000);
-        clock.set(clock.now().addSeconds(-back.count()));
-        changedOnTheMovedClock(ttn);
-        OutcomeTaskModel order = shipmentOrder();
-        order.materialId = 950 + round;
-        const qint64 orderId = repo->addDocOutcomeTask(order);
-        sendLosingTheAnswer(create, true, StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
+        const qint64 material = 950 + round;
+        const qint64 orderId = bothClocksSetBackAfterADownload(back, ttn, material);
+        ASSERT_FALSE(HasFailure());
         clock.setSteadyUs(5 * 1000000);
         ASSERT_NO_FATAL_FAILURE(startStore());
         ASSERT_NO_FATAL_FAILURE(signInAsAdministrator());
@@ -2818,7 +2822,7 @@ TEST_P(ServerClockOffsetTest, bothClocksSetBackAndTheComputerStartedAgain_theNex
         const qsizetype logBefore = store->admLog().size();
         run(store->docsLongtermSendingSynchronize());
         EXPECT_EQ(repo->getDocOutcome(shipment)->ttnNumber, ttn);
-        EXPECT_EQ(serverOrdersOf(order.materialId), 1) << "created a second time";
+        EXPECT_EQ(serverOrdersOf(material), 1) << "created a second time";
         EXPECT_TRUE(repo->getDocOutcomeTask(orderId)->serverId);
         const QString log = store->admLog().mid(logBefore).join(u'\n');
         EXPECT_TRUE(log.contains(QString::fromUtf8("переведены назад"))) << qPrintable(log);
