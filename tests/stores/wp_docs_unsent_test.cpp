@@ -2529,6 +2529,11 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesPostingsDeletionsAndLinksAgainstE
 // compared with the server's own change times.
 class ServerClockOffsetTest : public WpDocsUnsentTest, public testing::WithParamInterface<int> {
 protected:
+    // Set-backs of a few seconds, a minute either side and an hour: each more
+    // than the time since a download and less than the time until the next.
+    static constexpr std::chrono::seconds jointSetBacks[] = {std::chrono::seconds(3), std::chrono::seconds(59),
+                                                             std::chrono::seconds(61), std::chrono::seconds(3600)};
+
     void SetUp() override
     {
         WpDocsUnsentTest::SetUp();
@@ -2773,10 +2778,9 @@ TEST_P(ServerClockOffsetTest, serverClockForwardThenBack_theChangeArrivesThoughA
 TEST_P(ServerClockOffsetTest, bothClocksSetBackTogether_theChangeRightAfterArrivesAndTheLostCreateIsFound)
 {
     using std::chrono::seconds;
-    const seconds backs[] = {seconds(3), seconds(59), seconds(61), seconds(3600)};
     int round = 0;
     for (const bool restart : {false, true}) {
-        for (const seconds back : backs) {
+        for (const seconds back : jointSetBacks) {
             SCOPED_TRACE(testing::Message() << "set back " << back.count() << " s" << (restart ? ", restarted" : ""));
             const QString ttn = QStringLiteral("ТТН-%1").arg(++round);
             const qint64 material = 900 + round;
@@ -2785,8 +2789,9 @@ TEST_P(ServerClockOffsetTest, bothClocksSetBackTogether_theChangeRightAfterArriv
             ASSERT_EQ(serverOrdersOf(material), 1);
             ASSERT_FALSE(repo->getDocOutcomeTask(orderId)->serverId);
             clock.advanceMs((back.count() + 600) * 1000);
-            if (restart)
+            if (restart) {
                 ASSERT_NO_FATAL_FAILURE(startStore());
+            }
             ASSERT_TRUE(download());
             EXPECT_EQ(repo->getDocOutcome(shipment)->ttnNumber, ttn);
             EXPECT_TRUE(repo->getDocOutcomeTask(orderId)->serverId);
@@ -2807,9 +2812,8 @@ TEST_P(ServerClockOffsetTest, bothClocksSetBackAndTheComputerStartedAgain_theNex
 {
     using std::chrono::seconds;
     signInAsAdministrator();
-    const seconds backs[] = {seconds(3), seconds(59), seconds(61), seconds(3600)};
     int round = 0;
-    for (const seconds back : backs) {
+    for (const seconds back : jointSetBacks) {
         SCOPED_TRACE(testing::Message() << "set back " << back.count() << " s");
         const QString ttn = QStringLiteral("ТТН-%1").arg(++round);
         const qint64 material = 950 + round;
@@ -2840,9 +2844,8 @@ TEST_P(ServerClockOffsetTest, noServerClockLeadStored_theChangeRightAfterASetBac
 {
     using std::chrono::seconds;
     signInAsAdministrator();
-    const seconds backs[] = {seconds(3), seconds(59), seconds(61), seconds(3600)};
     int round = 0;
-    for (const seconds back : backs) {
+    for (const seconds back : jointSetBacks) {
         SCOPED_TRACE(testing::Message() << "set back " << back.count() << " s");
         const QString ttn = QStringLiteral("ТТН-%1").arg(++round);
         clock.advanceMs(600000);

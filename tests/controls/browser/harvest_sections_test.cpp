@@ -46,6 +46,40 @@ protected:
         return view ? view->table() : nullptr;
     }
 
+    // The shift journal opened in its section, shown at a usual size.
+    QWidget *openShiftJournal(const IreestrModel &journal)
+    {
+        browser->onDrawerPressedListener(Pages::docsIreestr);
+        browser->setOpenedIreestr(journal);
+        QWidget *view = host->sectionView();
+        EXPECT_EQ(view->objectName(), QStringLiteral("vm.docsIreestr"));
+        view->resize(1100, 600);
+        view->show();
+        settle();
+        return view;
+    }
+    // The status panel's one choice, to closed, pressed.
+    static void chooseClosed(QWidget *view)
+    {
+        AppDocsStatusPanel *panel = nullptr;
+        for (QWidget *w : view->findChildren<QWidget *>())
+            if ((panel = dynamic_cast<AppDocsStatusPanel *>(w)))
+                break;
+        ASSERT_TRUE(panel);
+        ASSERT_EQ(panel->buttonWidgets().size(), 1u);
+        QWidget *toClosed = panel->buttonWidgets().front().second;
+        QTest::mouseClick(toClosed, Qt::LeftButton, {}, toClosed->rect().center());
+        settle();
+    }
+    // The journal's "ЗАКРЫТЬ", while it is offered.
+    static vw::AppButton *closeButton(QWidget *view)
+    {
+        for (QWidget *w : view->findChildren<QWidget *>())
+            if (auto *b = dynamic_cast<vw::AppButton *>(w); b && b->setup().text == QStringLiteral("ЗАКРЫТЬ"))
+                return b;
+        return nullptr;
+    }
+
     SectionRegistry sections;
     std::unique_ptr<BrowserPageController> browser;
     std::unique_ptr<SectionHost> host;
@@ -84,30 +118,12 @@ TEST_F(HarvestSectionsTest, shiftJournalPanelShowsClosedOnlyOnceTheCloseIsStored
     journal.docDate = DateTime::fromParts(2024, 5, 10);
     journal.status = DocStatuses::inWork;
     journal.id = repo->addDocIreestr(journal);
-    browser->onDrawerPressedListener(Pages::docsIreestr);
-    browser->setOpenedIreestr(journal);
-    QWidget *view = host->sectionView();
-    ASSERT_EQ(view->objectName(), QStringLiteral("vm.docsIreestr"));
-    view->resize(1100, 600);
-    view->show();
-    settle();
-    const auto closeButton = [&]() -> vw::AppButton * {
-        for (QWidget *w : view->findChildren<QWidget *>())
-            if (auto *b = dynamic_cast<vw::AppButton *>(w); b && b->setup().text == QStringLiteral("ЗАКРЫТЬ"))
-                return b;
-        return nullptr;
-    };
+    QWidget *view = openShiftJournal(journal);
+    ASSERT_FALSE(HasFailure());
+    const auto closeButton = [&] { return HarvestSectionsTest::closeButton(view); };
     EXPECT_EQ(shownStatus(view), QStringLiteral("В работе"));
     EXPECT_FALSE(closeButton());
-    AppDocsStatusPanel *panel = nullptr;
-    for (QWidget *w : view->findChildren<QWidget *>())
-        if ((panel = dynamic_cast<AppDocsStatusPanel *>(w)))
-            break;
-    ASSERT_TRUE(panel);
-    ASSERT_EQ(panel->buttonWidgets().size(), 1u);
-    QWidget *toClosed = panel->buttonWidgets().front().second;
-    QTest::mouseClick(toClosed, Qt::LeftButton, {}, toClosed->rect().center());
-    settle();
+    ASSERT_NO_FATAL_FAILURE(chooseClosed(view));
     EXPECT_EQ(shownStatus(view), QStringLiteral("В работе")) << "chosen, not stored";
     raw().exec("CREATE TRIGGER refuse BEFORE UPDATE ON doc_ireestr BEGIN SELECT RAISE(ABORT, 'диск полон'); END");
     ASSERT_TRUE(closeButton());
@@ -140,26 +156,10 @@ TEST_F(HarvestSectionsTest, aShiftJournalsStatusSave_isLoggedUnderTheSignedInUse
     journal.status = DocStatuses::inWork;
     journal.id = repo->addDocIreestr(journal);
     journal.id = repo->addDocIreestr(journal);   // an id of its own, not the user's nor the first row's
-    browser->onDrawerPressedListener(Pages::docsIreestr);
-    browser->setOpenedIreestr(journal);
-    QWidget *view = host->sectionView();
-    ASSERT_EQ(view->objectName(), QStringLiteral("vm.docsIreestr"));
-    view->resize(1100, 600);
-    view->show();
-    settle();
-    AppDocsStatusPanel *panel = nullptr;
-    for (QWidget *w : view->findChildren<QWidget *>())
-        if ((panel = dynamic_cast<AppDocsStatusPanel *>(w)))
-            break;
-    ASSERT_TRUE(panel);
-    ASSERT_EQ(panel->buttonWidgets().size(), 1u);
-    QWidget *toClosed = panel->buttonWidgets().front().second;
-    QTest::mouseClick(toClosed, Qt::LeftButton, {}, toClosed->rect().center());
-    settle();
-    vw::AppButton *close = nullptr;
-    for (QWidget *w : view->findChildren<QWidget *>())
-        if (auto *b = dynamic_cast<vw::AppButton *>(w); b && b->setup().text == QStringLiteral("ЗАКРЫТЬ"))
-            close = b;
+    QWidget *view = openShiftJournal(journal);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(chooseClosed(view));
+    vw::AppButton *close = closeButton(view);
     ASSERT_TRUE(close);
     QTest::mouseClick(close, Qt::LeftButton);
     settle();
