@@ -11,6 +11,8 @@
 #include "ui/page/journals/docs_prod_income/shift_docs_view.h"
 #include "ui/page/journals/docs_tara/docs_tara_view.h"
 #include "ui/page/journals/journal/journal_sections.h"
+#include "ui/page/journals/viewing_all_docs/viewing_all_docs_view.h"
+#include "ui/widget/app_introduce_form.h"
 #include "ui/widget/app_docs_status_panel.h"
 #include "ui/widget/app_wshift_alert.h"
 #include "vorn_widgets/widgets/app_button.h"
@@ -30,6 +32,8 @@
 
 namespace vm::test {
 namespace {
+
+using namespace Qt::StringLiterals;
 
 class JournalSectionsTest : public BrowserTest {
 protected:
@@ -437,6 +441,118 @@ TEST_F(JournalSectionsTest, theTotalsOfTheShipmentAndReceiptListsStandUnderTheir
             }
         }
     }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The all-documents journal shows each shipment its own posting: its state,
+// whether it went, and its failure on that shipment's row, never another
+// document's. A press on a header column that answers no press (every one of
+// this journal's, left-pressed) does nothing.
+TEST_F(JournalSectionsTest, allDocuments_eachShipmentShowsItsOwnPosting_andAHeaderPressThatNothingAnswersDoesNothing)
+{
+    ZskModel site;
+    site.id = 3;
+    store->currentZsk.set(site);
+    struct Case {
+        const char *ttn;
+        std::optional<bool> direction;   // none: never posted
+        bool sent;
+        std::optional<QString> error;
+        // What the row's posting cells read: posted, its sending, its failure.
+        QString posted, postingSent, postingError;
+    };
+    const Case cases[] = {
+        {"ТТН-1", true, true, std::nullopt, u"+"_s, u"+"_s, QString()},
+        {"ТТН-2", true, false, u"нет остатка"_s, u"+"_s, u"-"_s, u"нет остатка"_s},
+        {"ТТН-3", std::nullopt, false, std::nullopt, u"-"_s, u" "_s, QString()},
+        {"ТТН-4", false, false, u"отмена не принята"_s, u"-"_s, u"-"_s, u"отмена не принята"_s},
+    };
+    std::map<QString, const Case *> byTtn;
+    std::map<QString, qint64> idOf;
+    for (const Case &c : cases) {
+        OutcomeModel m;
+        m.status = DocStatuses::closed;
+        m.zskFromId = 3;
+        m.zskToId = 1;
+        m.ttnNumber = QString::fromUtf8(c.ttn);
+        const qint64 id = repo->addDocOutcome(m);
+        // Each record as it stands, whatever the way that led to it.
+        if (c.direction) {
+            raw().exec("INSERT INTO doc_mod_introduce (doc_type, doc_local_id, introduce_direction, error, "
+                       "sending_timestamp, create_timestamp) VALUES (13, ?, ?, ?, ?, 0)",
+                       {id, qint64(*c.direction), c.error ? db::DbValue(*c.error) : db::DbValue(),
+                        c.sent ? db::DbValue(qint64(1700000000)) : db::DbValue()});
+        }
+        byTtn[*m.ttnNumber] = &c;
+        idOf[*m.ttnNumber] = id;
+    }
+    browser->onDrawerPressedListener(Pages::viewingAllDocs);
+    auto *view = dynamic_cast<ViewingAllDocsView *>(host->sectionView());
+    ASSERT_TRUE(view);
+    view->window()->resize(1400, 600);
+    view->resize(1400, 600);
+    view->window()->show();
+    view->show();
+    settle();
+    vw::AppTable *table = view->table();
+    ASSERT_TRUE(table);
+    vw::TableBody *body = table->body();
+    const vw::AppTableController &rows = table->controller();
+    ASSERT_EQ(rows.filteredCount(), std::size(cases));
+    // status, kind, number, sent, error, posting, posting sent, posting error
+    const auto check = [&](const char *when) {
+        SCOPED_TRACE(when);
+        for (std::size_t i = 0; i < rows.filteredCount(); ++i) {
+            const vw::TableRow &row = rows.filteredRow(i);
+            const QString ttn = row.textAt(2);
+            ASSERT_TRUE(byTtn.contains(ttn)) << ttn.toStdString();
+            const Case &c = *byTtn[ttn];
+            SCOPED_TRACE(c.ttn);
+            EXPECT_EQ(row.textAt(5), c.posted);
+            EXPECT_EQ(row.textAt(6), c.postingSent);
+            EXPECT_EQ(row.textAt(7), c.postingError);
+            // The row's shown controls: its posting control names its own
+            // document, and only its own failure is a tooltip there.
+            QStringList tooltips;
+            int postingControls = 0;
+            for (QWidget *w : body->viewport()->findChildren<QWidget *>()) {
+                if (!w->isVisible() || body->rowAt(w->geometry().center()) != std::optional<std::size_t>(i))
+                    continue;
+                if (auto *info = dynamic_cast<AppIntroduceInfo *>(w)) {
+                    ++postingControls;
+                    EXPECT_EQ(info->setup().docId, idOf[ttn]);
+                    EXPECT_EQ(info->setup().introduceStatus, std::optional<bool>(c.posted == u"+"_s));
+                }
+                if (!w->toolTip().isEmpty())
+                    tooltips << w->toolTip();
+            }
+            EXPECT_EQ(postingControls, 1);
+            EXPECT_EQ(tooltips, c.postingError.isEmpty() ? QStringList() : QStringList{c.postingError});
+        }
+    };
+    check("as listed");
+
+    // Left presses along every title: none answers one, so the rows, their
+    // order and the window stay as they were.
+    QStringList before;
+    for (std::size_t i = 0; i < rows.filteredCount(); ++i)
+        before << rows.filteredRow(i).textAt(2);
+    vw::TableHeader *header = table->header();
+    const vw::ColumnLayout columns = header->layout();
+    ASSERT_FALSE(columns.nodes.empty());
+    for (const vw::ColumnSpan &span : columns.nodes) {
+        ASSERT_FALSE(bool(span.column->onTap)) << span.column->label.value_or(QString()).toStdString();
+        for (const int y : {3, header->height() / 2, header->height() - 3}) {
+            QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(int(span.x + span.width / 2), y));
+            settle();
+        }
+    }
+    QStringList after;
+    for (std::size_t i = 0; i < rows.filteredCount(); ++i)
+        after << rows.filteredRow(i).textAt(2);
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(view->window()->findChildren<QWidget *>(QStringLiteral("vw.appDialog")).isEmpty());
+    check("after the presses");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
