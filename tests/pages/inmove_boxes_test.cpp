@@ -697,6 +697,64 @@ TEST_F(InmoveBoxesViewTest, theLotListReadsEachLotWithItsFieldHarvestDateAndMate
     page->close();
 }
 
+// A party chosen while an administrator corrects a closed movement brings its
+// fund and its owner into their fields, and all three are stored with the
+// movement.
+TEST_F(InmoveBoxesViewTest, aPartyChosenWhileAnAdministratorCorrectsAClosedMovementIsStoredWithItsFundAndOwner)
+{
+    PersonModel me = *store->currentUser.value();
+    me.signAdmin = true;
+    store->currentUser.set(me);
+    store->partyList.assign({PartyModel{.id = 501, .jurperson = 5, .numb = 7, .agn = 44, .fond = 43},
+                             PartyModel{.id = 502, .jurperson = 5, .numb = 8, .agn = kAgn, .fond = kFond}});
+    // Both kept in the sending store, as the server says.
+    server.store().seed(R"({"parties": [501, 502]})");
+    InmoveModel doc = stored(DocStatuses::closed, {70001});
+    doc.brutto = 12500;
+    doc.tara = 12000;
+    doc.netto = 500;
+    repo->updateDocInmove(doc, false);
+    auto page = open(doc);
+    DocsConcreteInmovePage view(*page, services, [] {});
+    view.resize(1280, 900);
+    view.show();
+    settle();
+    const auto &f = view.fields();
+    ASSERT_TRUE(f.adminEdit && f.adminEdit->isVisible());
+    QTest::mouseClick(f.adminEdit, Qt::LeftButton, {}, f.adminEdit->rect().center());
+    ASSERT_TRUE(waitFor([&] { return page->isAdminEdit(); }, 5000));
+    settle();
+    // Opened with a click and «7» taken, as the administrator does.
+    ASSERT_TRUE(f.party->isEnabled());
+    QTest::mouseClick(f.party, Qt::LeftButton, {}, QPoint(10, f.party->height() / 2));
+    ASSERT_TRUE(waitFor([&] { return f.party->logic().isOpen() && f.party->logic().results(); }, 5000));
+    const std::vector<QVariant> &offered = *f.party->logic().results();
+    const auto seven = std::ranges::find_if(offered, [&](const QVariant &v) { return f.party->logic().labelOf(v) == u"7"_s; });
+    ASSERT_NE(seven, offered.end());
+    f.party->logic().choose(int(seven - offered.begin()));
+    settle();
+    const auto idOf = [](vw::AppDropdown *d, auto model) -> std::optional<qint64> {
+        const auto m = modelOf<decltype(model)>(d->logic().value());
+        return m ? std::optional(m->id) : std::nullopt;
+    };
+    EXPECT_EQ(idOf(f.party, PartyModel{}), 501);
+    EXPECT_EQ(idOf(f.fond, FondModel{}), 43) << "the party's fund";
+    EXPECT_EQ(idOf(f.agn, AgnlistModel{}), 44) << "the party's owner";
+    ASSERT_TRUE(f.apply->isVisible());
+    QTest::mouseClick(f.apply, Qt::LeftButton, {}, f.apply->rect().center());
+    ASSERT_TRUE(waitFor([&] {
+        const auto saved = repo->getDocInmove(doc.id);
+        return saved && saved->partyId == 501;
+    }, 5000));
+    const auto saved = repo->getDocInmove(doc.id);
+    EXPECT_EQ(saved->partyId, 501);
+    EXPECT_FALSE(saved->partyLocalId);
+    EXPECT_EQ(saved->partyFondId, 43);
+    EXPECT_EQ(saved->partyAgnId, 44);
+    EXPECT_EQ(saved->status, DocStatuses::closed);
+    page->close();
+}
+
 TEST_F(InmoveBoxesViewTest, theRepairRowOfAMissingDriverRegistryWorksOnce)
 {
     const InmoveModel doc = stored(DocStatuses::closed, {70001});
