@@ -4,16 +4,21 @@
 
 #include "browser_test_support.h"
 
+#include "domain/store/wp_store/wp_docs_loader.h"
 #include "ui/page/browser/section_host.h"
 #include "ui/page/journals/docs_hreestr/docs_hreestr_view.h"
 #include "ui/page/journals/docs_hreestr/harvest_sections.h"
 #include "ui/page/journals/docs_ireestr/harvest_list_views.h"
 #include "vorn_widgets/widgets/app_button.h"
 
+#include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 namespace vm::test {
 namespace {
+
+using namespace Qt::StringLiterals;
 
 class HarvestSectionsTest : public BrowserTest {
 protected:
@@ -108,6 +113,90 @@ TEST_F(HarvestSectionsTest, eachListAndOpenedParentIsItsSectionsView)
     journal.id = repo->addDocIreestr(journal);
     browser->setOpenedIreestr(journal);
     EXPECT_EQ(host->sectionView()->objectName(), QStringLiteral("vm.docsIreestr"));
+}
+
+// An opened harvest registry draws its header and its error panel anew when
+// a send or a download brings it its server id, its number or another
+// failure, and leaves them as they are after a read that brings nothing new.
+TEST_F(HarvestSectionsTest, anOpenedRegistryRedrawsItsHeaderWhenItsServerIdOrNumberArrives_andOnlyThen)
+{
+    signInAs(true, true);   // an administrator sees the ids
+    close();
+    open();
+    HreestrModel registry;
+    registry.zskId = 3;
+    registry.wshiftId = 1;
+    registry.whiftDate = DateTime::fromParts(2024, 5, 10);
+    registry.error = u"нет связи"_s;
+    registry.id = repo->addDocHreestr(registry);
+    browser->onDrawerPressedListener(Pages::docsHreestr);
+    browser->setOpenedReestr(registry, registry.id);
+    auto *view = dynamic_cast<DocsHreestrView *>(host->sectionView());
+    ASSERT_TRUE(view);
+    view->window()->resize(1100, 600);
+    view->window()->show();
+    settle();
+    const auto ids = [&] {
+        auto *label = view->findChild<QLabel *>(u"vm.docsHreestrIds"_s);
+        return label ? label->text() : QString();
+    };
+    // The texts of the visible labels of the error panel and the header.
+    const auto shows = [&](const QString &text) {
+        for (const QLabel *label : view->findChildren<QLabel *>())
+            if (label->isVisible() && label->text().contains(text))
+                return true;
+        return false;
+    };
+    const QString local = u"Local: "_s + QString::number(registry.id);
+    EXPECT_EQ(ids(), local);
+    EXPECT_TRUE(shows(u"нет связи"_s));
+    // A read in which nothing the registry shows changed draws nothing anew.
+    Obs<int> &loaded = store->docsLoader().docBaseSyncProgress;
+    const auto read = [&] {
+        loaded.set(loaded.value() == 100 ? 99 : 100);
+        settle();
+    };
+    struct Case {
+        const char *name;
+        const char *update;   // what the send or the download wrote; none: nothing
+        QString ids;
+        QString number;       // in the header's title
+        QString failure;      // in the error panel
+    };
+    const QString none;
+    const Case cases[] = {
+        {"nothing new", nullptr, local, none, u"нет связи"_s},
+        {"the server's id", "UPDATE doc_new_hreestr SET server_id = 7001 WHERE id = ?", u"Srv: 7001 "_s + local, none,
+         u"нет связи"_s},
+        {"nothing new again", nullptr, u"Srv: 7001 "_s + local, none, u"нет связи"_s},
+        {"its number", "UPDATE doc_new_hreestr SET doc_num = 12 WHERE id = ?", u"Srv: 7001 "_s + local, u"№ 12, с"_s,
+         u"нет связи"_s},
+        {"another failure", "UPDATE doc_new_hreestr SET error = 'отказ сервера' WHERE id = ?", u"Srv: 7001 "_s + local,
+         u"№ 12, с"_s, u"отказ сервера"_s},
+        {"nothing new at last", nullptr, u"Srv: 7001 "_s + local, u"№ 12, с"_s, u"отказ сервера"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPointer<QWidget> toolbar = view->findChild<QWidget *>(u"vm.docsHreestrToolbar"_s);
+        ASSERT_TRUE(toolbar);
+        QList<QPointer<QLabel>> labels;
+        for (QLabel *label : view->findChildren<QLabel *>())
+            labels << label;
+        if (c.update)
+            raw().exec(c.update, {registry.id});
+        read();
+        EXPECT_EQ(ids(), c.ids);
+        if (!c.number.isEmpty())
+            EXPECT_TRUE(shows(c.number));
+        EXPECT_TRUE(shows(c.failure));
+        if (!c.update) {
+            EXPECT_EQ(view->findChild<QWidget *>(u"vm.docsHreestrToolbar"_s), toolbar.data()) << "the header was drawn anew";
+            EXPECT_TRUE(std::ranges::all_of(labels, [](const QPointer<QLabel> &l) { return !l.isNull(); }))
+                << "a part of the header or the panel was drawn anew";
+        } else {
+            EXPECT_TRUE(toolbar.isNull() || view->findChild<QWidget *>(u"vm.docsHreestrToolbar"_s) != toolbar.data());
+        }
+    }
 }
 
 // The shift journal's contents: a close chosen on the panel waits for
