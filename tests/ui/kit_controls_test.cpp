@@ -1,4 +1,5 @@
 #include "indicator/coro_outcome.h"
+#include "pictures/font_faces.h"
 #include "ui/widget/app_popup_button.h"
 #include "ui_test_support.h"
 #include "vorn_widgets/core/icons.h"
@@ -9,11 +10,13 @@
 #include "vorn_widgets/widgets/app_popup_menu.h"
 #include "vorn_widgets/widgets/app_switcher.h"
 #include "vorn_widgets/widgets/app_text_field.h"
+#include "vorn_widgets/widgets/app_tick_box.h"
 #include "vorn_widgets/widgets/app_version.h"
 #include "vorn_widgets/widgets/safe_text_browser.h"
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
@@ -433,6 +436,62 @@ TEST_F(KitTest, markdownHeadingsWithEmphasisKeepTheirSize)
     const QTextCharFormat emphasised = text.document()->findBlockByNumber(0).begin().fragment().charFormat();
     EXPECT_TRUE(emphasised.fontItalic()) << "the emphasis stays";
     EXPECT_EQ(emphasised.fontWeight(), QFont::Bold);
+}
+
+// Every text the kit draws, and every text style of its theme, asks for a
+// weight one of its family's faces has: a weight between two faces (a
+// semi-bold between Roboto's Medium and Bold) is drawn with whichever face the
+// font configuration names first, so that the window would look different
+// from one machine or build folder to another.
+TEST_F(KitTest, everyTextTheKitDrawsAsksForAWeightOneOfItsFacesHas)
+{
+    ASSERT_FALSE(QFontDatabase::styles(u"Roboto"_s).isEmpty()) << "the build's Roboto faces";
+    const vw::ThemeData &theme = vw::theme().theme();
+    QList<QFont> styles;
+    for (const vw::TextStyle *style : {&theme.displayLarge, &theme.headlineSmall, &theme.titleLarge, &theme.titleMedium,
+                                       &theme.titleSmall, &theme.bodyLarge, &theme.bodyMedium, &theme.bodySmall,
+                                       &theme.labelLarge})
+        styles << style->font();
+    EXPECT_EQ(test::weightsBetweenFaces(styles), QStringList()) << "the theme's text styles";
+
+    // The kit's controls in their states, a drop-down's open list with its chosen entry among them.
+    auto *page = put(new QWidget);
+    page->resize(900, 700);
+    auto *column = new QVBoxLayout(page);
+    const auto noop = [] {};
+    column->addWidget(new vw::AppButton({.onPressed = noop, .text = u"ОБЫЧНАЯ"_s}));
+    column->addWidget(new vw::AppButton({.onPressed = noop, .text = u"ТЕКСТОВАЯ"_s, .textButton = true}));
+    column->addWidget(new vw::AppButton({.text = u"БЕЗ ДЕЙСТВИЯ"_s}));
+    column->addWidget(new vw::AppTextFieldContent(u"Вес брутто"_s, {.helper = u"кг"_s, .initialValue = u"25340"_s}));
+    column->addWidget(new vw::AppTextFieldContent(u"Номер"_s, {.required = true}));
+    column->addWidget(new vw::AppTextField({.decoration = vw::InputDecoration{.labelText = u"Поиск"_s}}));
+    static Obs<int> side{1};
+    column->addWidget(new vw::AppSwitcher({.value = &side, .labels = {u"Журнал"_s, u"Реестр"_s}}));
+    column->addWidget(new vw::AppContentCard({.title = u"Транспорт"_s, .children = {new QLabel(u"КАМАЗ"_s)}}));
+    column->addWidget(new vw::AppVersion({.prefix = u"Версия: "_s}));
+    vw::DropdownItems items;
+    items.items = {QVariant(u"Первый"_s), QVariant(u"Второй"_s), QVariant(u"Третий"_s)};
+    items.subtitle = [](const QVariant &v) -> std::optional<QString> { return v.toString() + u" пункт"_s; };
+    auto *dropdown = new vw::AppDropdownContent(u"Выбор"_s, {.items = std::move(items), .value = QVariant(u"Второй"_s)});
+    column->addWidget(dropdown);
+    column->addStretch(1);
+    test::settle();
+    QTest::mouseClick(dropdown->dropdown(), Qt::LeftButton);
+    test::settle();
+    ASSERT_TRUE(dropdown->dropdown()->logic().isOpen());
+    const QList<QFont> drawn =
+        test::fontsDrawnBy(window->size(), [&](QPaintDevice &device) { window->render(&device); });
+    const auto weights = [](const QList<QFont> &fonts) {
+        QList<int> out;
+        for (const QFont &f : fonts)
+            if (!out.contains(f.weight()))
+                out << f.weight();
+        return out;
+    };
+    EXPECT_GT(weights(drawn).size(), 1) << "the texts were caught, in more than one weight";
+    EXPECT_EQ(test::weightsBetweenFaces(drawn), QStringList());
+    QTest::keyClick(dropdown->dropdown()->searchLine(), Qt::Key_Escape);
+    test::settle();
 }
 
 TEST_F(KitTest, cardsShowNothingOneChildOrAColumn)
