@@ -6,6 +6,8 @@
 #include "vorn_widgets/widgets/app_popup_menu.h"
 #include "vorn_widgets/widgets/app_switcher.h"
 #include "vorn_widgets/widgets/app_table/app_table.h"
+#include "vorn_widgets/widgets/app_table/table_body.h"
+#include "vorn_widgets/widgets/app_text_field.h"
 #include "vorn_widgets/widgets/app_tick_box.h"
 #include "vorn_widgets/widgets/elided_label.h"
 
@@ -151,6 +153,9 @@ Entry entryOf(QWidget *w)
         fields << QStringLiteral("sides=") + quoted(switcher->labels()[0]) + QLatin1Char('/') + quoted(switcher->labels()[1]);
         fields << QStringLiteral("side=") + (switcher->barSpan().first > 0.001 ? QStringLiteral("second") : QStringLiteral("first"));
     }
+    // A field's decoration label is drawn by the field, not a label of its own.
+    if (auto *field = dynamic_cast<vw::AppTextField *>(w))
+        addText(fields, "label", field->labelText());
     if (auto *edit = qobject_cast<QLineEdit *>(w)) {
         addText(fields, "text", edit->text());
         addText(fields, "placeholder", edit->placeholderText());
@@ -202,8 +207,17 @@ Entry entryOf(QWidget *w)
         addPopupItems(entry.items, menu->items(), 1);
     if (auto *menu = dynamic_cast<vm::AppPopupButton *>(w))
         addPopupItems(entry.items, menu->items(), 1);
-    if (auto *table = dynamic_cast<vw::AppTable *>(w))
+    if (auto *table = dynamic_cast<vw::AppTable *>(w)) {
         addTableColumns(entry.items, table->root(), 1);
+        // The tooltips of the shown rows' actions, which show only under the pointer.
+        const auto [first, count] = table->body()->shownRange();
+        for (std::size_t row = first; row < first + count; ++row) {
+            QStringList line{QStringLiteral("  row ") + QString::number(row + 1) + QStringLiteral(" action")};
+            addText(line, "tooltip", readable(table->body()->actionTooltip(row)));
+            if (line.size() > 1)
+                entry.items << line.join(u' ');
+        }
+    }
     if (auto *dropdown = dynamic_cast<vw::AppDropdown *>(w))
         entry.dropdown = dropdown;
     addText(fields, "tooltip", readable(w->toolTip()));

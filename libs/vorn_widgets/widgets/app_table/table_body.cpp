@@ -585,6 +585,13 @@ void TableBody::scrollContentsBy(int, int)
     viewport()->update();
 }
 
+QString TableBody::actionTooltip(std::size_t filteredPosition) const
+{
+    if (!m_options.actionTooltip || !m_options.actionColumn || filteredPosition >= m_controller.filteredCount())
+        return {};
+    return m_controller.filteredRow(filteredPosition).actionTooltip;
+}
+
 bool TableBody::viewportEvent(QEvent *event)
 {
     // An opened row's detail that changed its content (a switch inside it)
@@ -607,7 +614,7 @@ bool TableBody::viewportEvent(QEvent *event)
         const ColumnLayout cols = columns();
         if (position && !cols.leaves.empty()) {
             const ColumnSpan &action = cols.leaves.front();
-            const QString tip = m_controller.filteredRow(*position).actionTooltip;
+            const QString tip = actionTooltip(*position);
             if (help->pos().x() >= action.x && help->pos().x() < action.x + action.width && !tip.isEmpty()) {
                 QToolTip::showText(help->globalPos(), tip, viewport());
                 return true;

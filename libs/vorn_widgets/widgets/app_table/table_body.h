@@ -50,6 +50,9 @@ public:
     QRect rowRect(std::size_t filteredPosition) const;
     int contentHeight() const;
     bool isExpanded(std::size_t filteredPosition) const;
+    // The tooltip the action cell of that row shows; empty where the row has
+    // none or the table shows no action tooltips.
+    QString actionTooltip(std::size_t filteredPosition) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
