@@ -206,8 +206,8 @@ struct HarvestSite : DocsSite {
 
 HarvestSite &harvestSite()
 {
-    static HarvestSite s;
-    return s;
+    static ScreenSite<HarvestSite> site;
+    return site.get();
 }
 
 QWidget *harvestTripJournal(const HreestrModel &r, bool journalMode, bool ids = false)

@@ -237,8 +237,8 @@ struct JournalSite : DocsSite {
 
 JournalSite &journalSite()
 {
-    static JournalSite s;
-    return s;
+    static ScreenSite<JournalSite> site;
+    return site.get();
 }
 
 // The view and its controller together: the controller lives as long as the view.

@@ -114,8 +114,8 @@ struct MovementSite : PageSite {
 
 MovementSite &movementSite()
 {
-    static MovementSite s;
-    return s;
+    static ScreenSite<MovementSite> site;
+    return site.get();
 }
 
 enum class MovementState { fresh, draft, inWork, closed, boxEdit, adminEdit, readOnly, operationMissing };

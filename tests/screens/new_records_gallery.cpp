@@ -40,8 +40,8 @@ struct RecordsSite : PageSite {
 
 RecordsSite &recordsSite()
 {
-    static RecordsSite s;
-    return s;
+    static ScreenSite<RecordsSite> site;
+    return site.get();
 }
 
 QWidget *driverPage(bool filled)

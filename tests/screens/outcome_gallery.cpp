@@ -26,6 +26,7 @@ using S = DocStatuses;
 struct OutcomeSite : PageSite {
     Navigator *shipmentNavigator = nullptr;
     qint64 order = 0;
+    qint64 lastServerId = 9000;
 
     OutcomeSite()
         : PageSite({.configure =
@@ -144,8 +145,8 @@ struct OutcomeSite : PageSite {
 
 OutcomeSite &outcomeSite()
 {
-    static OutcomeSite s;
-    return s;
+    static ScreenSite<OutcomeSite> site;
+    return site.get();
 }
 
 QWidget *outcomePage(DocOutcomePageOpt opt, bool load = true,
@@ -169,11 +170,10 @@ QWidget *outcomePage(DocOutcomePageOpt opt, bool load = true,
     return page;
 }
 
-// Each picture is made in both themes over one database: server ids never repeat.
+// The server ids of a picture's documents, counted from one number in every picture.
 qint64 nextServerId()
 {
-    static qint64 next = 9000;
-    return ++next;
+    return ++outcomeSite().lastServerId;
 }
 
 qint64 addShipment(OutcomeModel m, std::optional<FgisMercuryModel> certificate = std::nullopt)

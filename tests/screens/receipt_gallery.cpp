@@ -124,8 +124,8 @@ struct ReceiptSite : PageSite {
 
 ReceiptSite &receiptSite()
 {
-    static ReceiptSite s;
-    return s;
+    static ScreenSite<ReceiptSite> site;
+    return site.get();
 }
 
 enum class ReceiptState { fresh, draft, inWork, closed, adminEdit, boxes, readOnly, closedBoxes };

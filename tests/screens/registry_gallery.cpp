@@ -230,8 +230,8 @@ struct DreestrSite : PageSite {
 
 DreestrSite &dreestrSite()
 {
-    static DreestrSite s;
-    return s;
+    static ScreenSite<DreestrSite> site;
+    return site.get();
 }
 
 QWidget *dreestrTripsPage(bool closed)

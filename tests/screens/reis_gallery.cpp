@@ -116,9 +116,9 @@ struct ReisSite : PageSite {
 
 ReisSite &reisSite(bool mode1)
 {
-    static ReisSite plain(false);
-    static ReisSite groups(true);
-    return mode1 ? groups : plain;
+    static ScreenSite<ReisSite> plain;
+    static ScreenSite<ReisSite> groups;
+    return mode1 ? groups.get(true) : plain.get(false);
 }
 
 enum class Shape { draft, laboratory, mode1, adminEditing, errors };

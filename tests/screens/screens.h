@@ -7,6 +7,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace vm::screens {
@@ -35,6 +37,38 @@ std::vector<T *> widgetsOf(QWidget *root)
             out.push_back(t);
     return out;
 }
+
+// The screens made so far, each theme's apart: the step counts one on before
+// it makes each screen.
+inline int &screenSerial()
+{
+    static int serial = 0;
+    return serial;
+}
+
+// A gallery's site (its database file, stores and reference lists), made anew
+// for every screen: each screen starts from its own fixed data, so that its
+// texts and pictures (a local id, a document listed) never depend on the
+// screens drawn before it.
+template <typename Site>
+class ScreenSite final {
+public:
+    template <typename... Args>
+    Site &get(Args &&...args)
+    {
+        if (!m_site || m_serial != screenSerial()) {
+            // The last screen's site and its files go before the next one opens its own.
+            m_site.reset();
+            m_site = std::make_unique<Site>(std::forward<Args>(args)...);
+            m_serial = screenSerial();
+        }
+        return *m_site;
+    }
+
+private:
+    std::unique_ptr<Site> m_site;
+    int m_serial = -1;
+};
 
 std::vector<Screen> kitScreens();
 std::vector<Screen> tableScreens();

@@ -3,7 +3,8 @@
 // misses the state it is named for or differs from its stored picture.
 // Usage: vellmora_screens <output folder> [<stored pictures folder> [<stored texts folder>]]
 // Beside each picture the texts of its widgets (widget_texts.h) are compared
-// with a stored text. A screen whose table is wider than its window is also
+// with a stored text, and every text it draws must ask for a weight one of
+// its family's faces has. A screen whose table is wider than its window is also
 // pictured scrolled sideways, step by step to the end.
 // With VELLMORA_WRITE_PICTURES=1 (scripts/pictures) the pictures and texts
 // that differ are written into the stored folders instead, and stored ones no
@@ -11,10 +12,13 @@
 // only the screens whose names match it (and leaves the others' stored files).
 #include "fake_time.h"
 #include "main/drawing_environment.h"
+#include "pictures/font_faces.h"
 #include "pictures/stored_pictures.h"
 #include "stored_files.h"
 #include "screens.h"
 #include "widget_texts.h"
+#include "domain/enums/languages.h"
+#include "ui/app_frame.h"
 #include "ui/theme/app_themes.h"
 #include "vorn_widgets/core/kit_env.h"
 
@@ -115,7 +119,6 @@ int main(int argc, char **argv)
     QSet<QString> made;
     vw::setAnimationsEnabled(false);
     vw::setTimerFactory(&timers());
-    QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
 
     int theme = 2;
     vm::initAppThemes([&theme] { return std::optional<int>(theme); });
@@ -162,6 +165,11 @@ int main(int argc, char **argv)
         for (const vm::screens::Screen &screen : all) {
             if (!onlyPattern.isEmpty() && !only.match(screen.name).hasMatch())
                 continue;
+            // Each screen starts as the program does, whatever the screens
+            // before it left: its gallery's data made anew, the interface in
+            // Russian with Qt's own texts (its dialogs' captions) translated.
+            ++vm::screens::screenSerial();
+            vm::applyInterfaceLanguage(vm::Languages::ru.code());
             auto window = std::make_unique<QWidget>();
             window->setAutoFillBackground(true);
             auto *layout = new QVBoxLayout(window.get());
@@ -226,6 +234,15 @@ int main(int argc, char **argv)
                 picture(screen.name + QStringLiteral("-sideways-") + QString::number(step));
             }
             texts[screen.name][themeName] = vm::screens::widgetTexts(window.get(), settle);
+            // A text asked in a weight between two faces is drawn with whichever
+            // face the machine's font list names first.
+            const QStringList between = vm::test::weightsBetweenFaces(
+                vm::test::fontsDrawnBy(window->size(), [&](QPaintDevice &device) { window->render(&device); }));
+            if (!between.isEmpty()) {
+                out << "a weight no face has: " << screen.name << '-' << themeName << ": "
+                    << between.join(QStringLiteral("; ")) << '\n';
+                ++failures;
+            }
             vw::setMainWindow(nullptr);
             window.reset();
             settle();

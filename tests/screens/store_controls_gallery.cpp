@@ -165,8 +165,8 @@ struct Site : DocsSite {
 
 Site &site()
 {
-    static Site s;
-    return s;
+    static ScreenSite<Site> site;
+    return site.get();
 }
 
 IntroduceLinks links()

@@ -58,8 +58,8 @@ struct TareSite : PageSite {
 
 TareSite &tareSite()
 {
-    static TareSite s;
-    return s;
+    static ScreenSite<TareSite> site;
+    return site.get();
 }
 
 enum class Fill { empty, filled, refused };

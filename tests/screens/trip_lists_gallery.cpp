@@ -216,8 +216,8 @@ TripTicketLinks ticketLinks(TripListsSite &s)
 
 TripListsSite &tripListsSite()
 {
-    static TripListsSite s;
-    return s;
+    static ScreenSite<TripListsSite> site;
+    return site.get();
 }
 
 // Lists kept for as long as the pictures run.

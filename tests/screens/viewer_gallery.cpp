@@ -75,8 +75,8 @@ struct ViewerSite {
 
 ViewerSite &viewerSite()
 {
-    static ViewerSite instance;
-    return instance;
+    static ScreenSite<ViewerSite> site;
+    return site.get();
 }
 
 // A page's widget holding the controller it shows.
