@@ -1,0 +1,172 @@
+// What every weighing page holds to alike: the shift date of what is made
+// in a night's hours after midnight.
+
+#include "weighing_pages.h"
+
+namespace vm::test {
+namespace {
+
+using Page = WeighingPagesTest::Page;
+
+const char *pageName(Page page)
+{
+    switch (page) {
+    case Page::shipment: return "shipment";
+    case Page::trip: return "trip";
+    case Page::receipt: return "receipt";
+    case Page::movement: return "movement";
+    case Page::tare: return "tare entry";
+    }
+    return "?";
+}
+
+// A night shift 20:00 to 08:00 and a day shift 08:00 to 20:00, and the
+// night's shift journal "Смена № 2 за 28.12.2026".
+class ShiftDatePagesTest : public WeighingPagesTest {
+protected:
+    void SetUp() override
+    {
+        WeighingPagesTest::SetUp();
+        store->workShiftList.assign({day, night});
+        IreestrModel nightJournal;
+        nightJournal.zskId = 3;
+        nightJournal.wshiftId = night.id;
+        nightJournal.docDate = DateTime::fromParts(2026, 12, 28, 20, 5);
+        journalId = repo->addDocIreestr(nightJournal);
+    }
+
+    // The shift date the page shows.
+    static QString dateShown(Page page, QWidget *view)
+    {
+        return fieldText(view, page == Page::tare ? u"vm.tareDate"_s : u"vm.moveDocDate"_s);
+    }
+    static std::optional<WorkShiftModel> shiftChosen(Page page, PageController &controller)
+    {
+        if (page == Page::tare)
+            return dynamic_cast<DocsConcreteTaraPageController &>(controller).selectedWorkShift.value();
+        return dynamic_cast<MovePageBase &>(controller).selectedWorkShift.value();
+    }
+
+    // Stores the page's new document or entry and gives its stored shift and shift date.
+    std::pair<qint64, DateTime> save(Page page, PageController &controller)
+    {
+        switch (page) {
+        case Page::receipt:
+        case Page::movement: {
+            auto &move = dynamic_cast<MovePageBase &>(controller);
+            EXPECT_TRUE(valueOf(run(move.onApplyTap(u"AppButton.apply"_s))));
+            if (page == Page::receipt) {
+                const ProdIncomeModel m = repo->getDocProdIncomeList().back();
+                EXPECT_EQ(m.ireestrLocalId, journalId);
+                return {m.wshiftId, m.docDate};
+            }
+            const InmoveModel m = repo->getDocInmoveList().back();
+            EXPECT_EQ(m.ireestrLocalId, journalId);
+            return {m.wshiftId, m.docDate};
+        }
+        case Page::tare: {
+            auto &tare = dynamic_cast<DocsConcreteTaraPageController &>(controller);
+            tare.onTransportSelected(store->transportList.value().front());
+            tare.onDriverSelected(store->driverList.value().front());
+            tare.tara.set(10000);
+            tare.onWeightChanged();
+            runVoid(tare.onSaveTap());
+            const TaraModel m = repo->getDocTaraAllList().back();
+            return {m.wshiftId, m.whiftDate.value_or(DateTime())};
+        }
+        default: ADD_FAILURE() << "no new document of this page"; return {};
+        }
+    }
+
+    const WorkShiftModel day{.id = 1, .zskId = 3, .shiftNumb = 1, .timefrom = std::chrono::hours(8),
+                             .timeto = std::chrono::hours(20)};
+    const WorkShiftModel night{.id = 2, .zskId = 3, .shiftNumb = 2, .timefrom = std::chrono::hours(20),
+                               .timeto = std::chrono::hours(8), .signNight = true};
+};
+
+// What is made in a night shift is dated the evening the night began, also
+// in its hours after midnight, by the rule the shift registries keep: a
+// receipt, a movement and a tare entry made at 07:40 on 29.12 belong to the
+// night of 28.12 (its journal's); one made at 20:30 on 28.12 too, and the day
+// shift's noon is its own day. A shift chosen by hand brings its own date.
+TEST_F(ShiftDatePagesTest, aDocumentOrEntryMadeInANightsHoursAfterMidnightIsDatedTheEveningTheNightBegan)
+{
+    struct Case {
+        Page page;
+        DateTime now;
+        qint64 shift;
+        QString shown;
+        // The stored shift date: a receipt's is the day, the others keep the time of day.
+        DateTime stored;
+    };
+    const DateTime morning = DateTime::fromParts(2026, 12, 29, 7, 40);
+    const DateTime evening = DateTime::fromParts(2026, 12, 28, 20, 30);
+    const DateTime noon = DateTime::fromParts(2026, 12, 29, 12, 0);
+    const Case cases[] = {
+        {Page::receipt, morning, 2, u"28.12.2026"_s, DateTime::fromParts(2026, 12, 28)},
+        {Page::receipt, evening, 2, u"28.12.2026"_s, DateTime::fromParts(2026, 12, 28)},
+        {Page::receipt, noon, 1, u"29.12.2026"_s, DateTime::fromParts(2026, 12, 29)},
+        {Page::movement, morning, 2, u"28.12.2026"_s, DateTime::fromParts(2026, 12, 28, 7, 40)},
+        {Page::movement, evening, 2, u"28.12.2026"_s, evening},
+        {Page::movement, noon, 1, u"29.12.2026"_s, noon},
+        {Page::tare, morning, 2, u"28.12.2026"_s, DateTime::fromParts(2026, 12, 28, 7, 40)},
+        {Page::tare, evening, 2, u"28.12.2026"_s, evening},
+        {Page::tare, noon, 1, u"29.12.2026"_s, noon},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(pageName(c.page)) + " at " + c.now.toQDateTime().toString(u"dd.MM HH:mm"_s).toStdString());
+        clock.set(c.now);
+        Shown shown = showNew(c.page);
+        ASSERT_TRUE(shiftChosen(c.page, *shown.controller));
+        EXPECT_EQ(shiftChosen(c.page, *shown.controller)->id, c.shift);
+        EXPECT_EQ(dateShown(c.page, shown.view.get()), c.shown);
+        if (c.now == morning) {
+            // The day shift chosen by hand is this morning's day; the night again the evening before.
+            auto choose = [&](const WorkShiftModel &shift) {
+                if (c.page == Page::tare)
+                    dynamic_cast<DocsConcreteTaraPageController &>(*shown.controller).onWorkShiftSelected(shift);
+                else
+                    dynamic_cast<MovePageBase &>(*shown.controller).onWorkShiftSelected(shift);
+                settle();
+            };
+            choose(day);
+            EXPECT_EQ(dateShown(c.page, shown.view.get()), u"29.12.2026"_s);
+            choose(night);
+            EXPECT_EQ(dateShown(c.page, shown.view.get()), u"28.12.2026"_s);
+        }
+        const auto [shift, date] = save(c.page, *shown.controller);
+        EXPECT_EQ(shift, c.shift);
+        EXPECT_EQ(date, c.stored);
+        shown.view.reset();
+        shown.controller->close();
+        settle();
+    }
+}
+
+// A picked date stays, whatever shift is chosen after it.
+TEST_F(ShiftDatePagesTest, aPickedShiftDateStaysWhenAnotherShiftIsChosen)
+{
+    clock.set(DateTime::fromParts(2026, 12, 29, 7, 40));
+    for (const Page page : {Page::receipt, Page::movement, Page::tare}) {
+        SCOPED_TRACE(pageName(page));
+        Shown shown = showNew(page);
+        dialogs->dateAnswers.push_back(DateTime::fromParts(2026, 12, 27));
+        if (page == Page::tare) {
+            auto &tare = dynamic_cast<DocsConcreteTaraPageController &>(*shown.controller);
+            runVoid(tare.onDatePressed());
+            tare.onWorkShiftSelected(day);
+        } else {
+            auto &move = dynamic_cast<MovePageBase &>(*shown.controller);
+            runVoid(move.onDocDateTap());
+            move.onWorkShiftSelected(day);
+        }
+        settle();
+        EXPECT_EQ(dateShown(page, shown.view.get()), u"27.12.2026"_s);
+        shown.view.reset();
+        shown.controller->close();
+        settle();
+    }
+}
+
+} // namespace
+} // namespace vm::test
