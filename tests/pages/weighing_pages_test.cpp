@@ -1,7 +1,9 @@
-// What every weighing page holds to alike: the shift date of what is made
-// in a night's hours after midnight.
+// What every weighing page holds to alike: a typed weight within the scale's
+// range, and the shift date of what is made in a night's hours after midnight.
 
 #include "weighing_pages.h"
+
+#include <QLineEdit>
 
 namespace vm::test {
 namespace {
@@ -18,6 +20,150 @@ const char *pageName(Page page)
     case Page::tare: return "tare entry";
     }
     return "?";
+}
+
+// A mechanical platform: every weight field is typed into.
+class TypedWeightPagesTest : public WeighingPagesTest {
+protected:
+    void SetUp() override
+    {
+        WeighingPagesTest::SetUp();
+        settings.m_weighing.platform = WeighingPlatform::mechanical;
+        runVoid(settingsStore->realoadSettings({.all = true}));
+        // A tare entry is saved within a shift.
+        using namespace std::chrono;
+        store->workShiftList.assign({WorkShiftModel{.id = 1, .zskId = 3, .shiftNumb = 1, .timefrom = hours(0),
+                                                    .timeto = hours(23) + minutes(59)}});
+    }
+
+    // The weight the page holds, which its save writes.
+    static std::optional<double> held(Page page, PageController &controller, bool gross)
+    {
+        switch (page) {
+        case Page::shipment: {
+            auto &c = dynamic_cast<DocsConcreteOutcomePageController &>(controller);
+            return (gross ? c.brutto : c.tara).value();
+        }
+        case Page::trip: {
+            auto &c = dynamic_cast<DocsConcreteHreestrReisPageController &>(controller);
+            return (gross ? c.brutto : c.tara).value();
+        }
+        case Page::receipt:
+        case Page::movement: {
+            auto &c = dynamic_cast<MovePageBase &>(controller);
+            return (gross ? c.brutto : c.tara).value();
+        }
+        case Page::tare: return dynamic_cast<DocsConcreteTaraPageController &>(controller).tara.value();
+        }
+        return std::nullopt;
+    }
+    // The weight of the page's one document (or of its new tare entry) in the database.
+    std::optional<double> stored(Page page, bool gross)
+    {
+        switch (page) {
+        case Page::shipment: {
+            const OutcomeModel m = repo->getDocOutcomeList().back();
+            return gross ? m.brutto : m.tara;
+        }
+        case Page::trip: {
+            const HreestrReisModel m = repo->getDocHreestrReisList().back();
+            return gross ? m.brutto : m.tara;
+        }
+        case Page::receipt: {
+            const ProdIncomeModel m = repo->getDocProdIncomeList().back();
+            return gross ? m.brutto : m.tara;
+        }
+        case Page::movement: {
+            const InmoveModel m = repo->getDocInmoveList().back();
+            return gross ? m.brutto : m.tara;
+        }
+        case Page::tare: {
+            const QList<TaraModel> all = repo->getDocTaraAllList();
+            return all.isEmpty() ? std::nullopt : std::optional(all.back().wVal);
+        }
+        }
+        return std::nullopt;
+    }
+
+    // A trip in work is stored a second after its last weight change; a
+    // tare entry by its save button, once its vehicle and driver are chosen.
+    void storeWeight(Page page, Shown &shown)
+    {
+        if (page == Page::trip) {
+            timers->advanceMs(DocPageLifecycle::kWeightSaveDelayMs);
+            settle();
+            return;
+        }
+        ASSERT_EQ(page, Page::tare);
+        auto &tare = dynamic_cast<DocsConcreteTaraPageController &>(*shown.controller);
+        tare.onTransportSelected(store->transportList.value().front());
+        tare.onDriverSelected(store->driverList.value().front());
+        auto *save = dynamic_cast<vw::AppButton *>(shown.view->findChild<QWidget *>(u"vm.tareSave"_s));
+        ASSERT_TRUE(save);
+        ASSERT_TRUE(save->isActive());
+        save->press();
+        settle();
+    }
+};
+
+// The weigher's keys go into the weight field one by one, as typed: the key
+// that would carry the weight beyond the scale's range (1 000 000 kg) is
+// refused with its reason under that weight, the field keeps the weight it
+// held, and that is what the page stores. The next key taken takes the reason away.
+TEST_F(TypedWeightPagesTest, aKeyCarryingATypedWeightBeyondTheScalesRangeIsRefusedWithItsReason_andNothingBeyondIsStored)
+{
+    struct Case {
+        Page page;
+        bool gross;
+        // The fixture's shipment, receipt and movement lack their materials,
+        // stores and parties: they may not be applied, and the weight their
+        // page holds stands for what it would store.
+        bool applied;
+    };
+    const Case cases[] = {
+        {Page::shipment, true, false}, {Page::shipment, false, false}, {Page::trip, true, true},
+        {Page::receipt, true, false},  {Page::receipt, false, false},  {Page::movement, true, false},
+        {Page::movement, false, false}, {Page::tare, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(pageName(c.page)) + (c.gross ? ", gross" : ", tare"));
+        Shown shown = show(c.page, S::inWork, false);
+        QWidget *view = shown.view.get();
+        vw::AppTextField *field = textField(view, c.gross ? u"vm.bruttoField"_s : u"vm.taraField"_s);
+        ASSERT_TRUE(field);
+        QLineEdit *edit = field->lineEdit();
+        ASSERT_FALSE(edit->isReadOnly());
+        edit->setFocus();
+        edit->selectAll();
+
+        // The bound itself is a weight.
+        QTest::keyClicks(edit, u"1000000"_s);
+        EXPECT_EQ(edit->text(), u"1000000"_s);
+        EXPECT_EQ(failureShown(view), QString());
+        QTest::keyClicks(edit, u"0"_s);
+        EXPECT_EQ(edit->text(), u"1000000"_s);
+        EXPECT_EQ(failureShown(view),
+                  u"Введённый вес не принят: 10000000 вне диапазона весов (от −1000000 до 1000000)."_s);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        EXPECT_EQ(edit->text(), u"100000"_s);
+        EXPECT_EQ(failureShown(view), QString()) << "a weight taken again";
+
+        // The eleven nines of a slip: six go in.
+        edit->selectAll();
+        QTest::keyClicks(edit, u"99999999999"_s);
+        EXPECT_EQ(edit->text(), u"999999"_s);
+        EXPECT_EQ(failureShown(view),
+                  u"Введённый вес не принят: 9999999 вне диапазона весов (от −1000000 до 1000000)."_s);
+        EXPECT_EQ(held(c.page, *shown.controller, c.gross), 999999.0);
+        if (c.applied) {
+            ASSERT_NO_FATAL_FAILURE(storeWeight(c.page, shown));
+            EXPECT_EQ(stored(c.page, c.gross), 999999.0);
+        }
+
+        shown.view.reset();
+        shown.controller->close();
+        settle();
+    }
 }
 
 // A night shift 20:00 to 08:00 and a day shift 08:00 to 20:00, and the

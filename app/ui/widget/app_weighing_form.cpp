@@ -15,12 +15,16 @@ namespace vm {
 
 namespace {
 
-// Weights as typed: ten characters at most, a comma reads as a point.
+// Weights as typed: ten characters at most, a comma reads as a point, and
+// within the scale's range (the logic says why one beyond is refused).
 class WeightInput final : public vw::TextInputFormatter {
 public:
+    explicit WeightInput(std::function<bool(const QString &)> accept) : m_accept(std::move(accept)) {}
     vw::EditingValue formatEditUpdate(const vw::EditingValue &oldValue, const vw::EditingValue &newValue) override
     {
         const QString cleaned = WeighingFormLogic::filterInput(newValue.text);
+        if (!m_accept(cleaned))
+            return oldValue;
         QString plain = newValue.text;
         plain.replace(QLatin1Char(','), QLatin1Char('.'));
         if (newValue.text.size() > 10 && plain.size() > 10)
@@ -29,6 +33,9 @@ public:
             return newValue;
         return vw::EditingValue::caretAtEnd(cleaned);
     }
+
+private:
+    std::function<bool(const QString &)> m_accept;
 };
 
 const Clock &systemClock()
@@ -82,7 +89,7 @@ AppWeighingForm::AppWeighingForm(WeighingFormSetup setup, Services &services, QW
             // empty one is given as no initial value, so that a required
             // weight is marked at once rather than after its first change.
             .initialValue = text.value().isEmpty() ? std::nullopt : std::optional<QString>(text.value()),
-            .inputFormatters = {std::make_shared<WeightInput>()},
+            .inputFormatters = {std::make_shared<WeightInput>([this](const QString &t) { return m_logic->acceptTyped(t); })},
             .onChanged = [this, isBrutto](const QString &t) {
                 // The typed text is the field's text now, so a later program
                 // text equal to the old one still reaches the field.
@@ -142,7 +149,8 @@ AppWeighingForm::AppWeighingForm(WeighingFormSetup setup, Services &services, QW
         column->addWidget(netto);
         m_netto = netto->field();
     }
-    // Where the scale button was pressed, a weight that cannot come is said.
+    // Where the scale button was pressed, a weight that cannot come is said;
+    // a typed weight beyond the scale's range too.
     QLabel *failure = styledLabel(QString(), badStyle, true);
     failure->setObjectName(QStringLiteral("vm.scaleFailure"));
     failure->setWordWrap(true);
