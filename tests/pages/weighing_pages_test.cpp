@@ -1,5 +1,6 @@
 // What every weighing page holds to alike: a typed weight within the scale's
-// range, and the shift date of what is made in a night's hours after midnight.
+// range, the shift date of what is made in a night's hours after midnight,
+// and the scale's refusal whole in the window where the weigher looks.
 
 #include "weighing_pages.h"
 
@@ -311,6 +312,60 @@ TEST_F(ShiftDatePagesTest, aPickedShiftDateStaysWhenAnotherShiftIsChosen)
         shown.view.reset();
         shown.controller->close();
         settle();
+    }
+}
+
+// Whether the widget lies whole inside each widget it is drawn in, up to the
+// window: inside a scroll area's viewport, a part scrolled away is not seen.
+::testing::AssertionResult wholeInView(const QWidget *widget)
+{
+    const QWidget *window = widget->window();
+    const QRect rect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    for (const QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
+        const QRect shown(up == window ? QPoint(0, 0) : up->mapTo(window, QPoint(0, 0)), up->size());
+        if (!shown.contains(rect))
+            return ::testing::AssertionFailure()
+                   << "drawn at (" << rect.x() << ", " << rect.y() << ") " << rect.width() << "×" << rect.height()
+                   << ", outside " << up->metaObject()->className() << " (" << shown.x() << ", " << shown.y() << ") "
+                   << shown.width() << "×" << shown.height();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The scale's refusal of a garbled reading, whole in the window beside the
+// weight asked for, on every weighing page, at 1280×800 and at the smallest
+// window (640×480): not below the window's edge, not cut short.
+class ScaleRefusalPagesTest : public ScaleLinePagesTest {};
+
+TEST_F(ScaleRefusalPagesTest, theScalesRefusalIsWholeInTheWindowBesideTheWeightAskedFor)
+{
+    struct Case {
+        Page page;
+        bool gross;
+    };
+    const Case cases[] = {
+        {Page::shipment, true}, {Page::shipment, false}, {Page::trip, true},     {Page::receipt, true},
+        {Page::receipt, false}, {Page::movement, true},  {Page::movement, false}, {Page::tare, false},
+    };
+    indicator->setWeight(99999999999.0);
+    for (const QSize size : {QSize(1280, 800), QSize(640, 480)}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(pageName(c.page)) + (c.gross ? ", gross, " : ", tare, ")
+                         + std::to_string(size.width()));
+            Shown shown = show(c.page, S::inWork, false, size);
+            ASSERT_NO_FATAL_FAILURE(weigh(shown.view.get(), c.gross, u"99999999999"_s));
+            settle();
+            const auto *label = shown.view->findChild<QLabel *>(u"vm.scaleFailure"_s);
+            ASSERT_TRUE(label);
+            EXPECT_TRUE(label->text().endsWith(u"Проверьте индикатор и линию связи."_s))
+                << failureShown(shown.view.get()).toStdString();
+            EXPECT_TRUE(label->isVisible());
+            EXPECT_TRUE(wholeInView(label));
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "every line of the text drawn";
+            shown.view.reset();
+            shown.controller->close();
+            settle();
+        }
     }
 }
 
