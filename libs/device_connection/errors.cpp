@@ -1,5 +1,7 @@
 #include "device_connection/errors.h"
 
+#include "utils/weight_range.h"
+
 namespace vm {
 
 DConnectionError::DConnectionError(QString message)
@@ -19,22 +21,8 @@ SocketException::SocketException(QString message)
 {
 }
 
-namespace {
-QString weightText(double value)
-{
-    return QString::number(value, 'g', 15).replace(u'-', QChar(0x2212));
-}
-
-QString refusalText(double weight, double limit)
-{
-    return QString::fromUtf8("Вес с весов не принят: %1 вне диапазона весов (от %2 до %3). Проверьте индикатор и "
-                             "линию связи.")
-        .arg(weightText(weight), weightText(-limit), weightText(limit));
-}
-} // namespace
-
-WeightOutOfRange::WeightOutOfRange(double weight, double limit)
-    : DeviceException(refusalText(weight, limit), refusalText(weight, limit)), m_weight(weight)
+WeightOutOfRange::WeightOutOfRange(double weight)
+    : DeviceException(scaleWeightRefusal(weight), scaleWeightRefusal(weight)), m_weight(weight)
 {
 }
 

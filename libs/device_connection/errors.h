@@ -63,7 +63,7 @@ public:
 // no document takes it. Its text is the reason the weighing form shows.
 class WeightOutOfRange final : public DeviceException {
 public:
-    WeightOutOfRange(double weight, double limit);
+    explicit WeightOutOfRange(double weight);
     double weight() const { return m_weight; }
 
 private:

@@ -2023,14 +2023,14 @@ TEST_F(ProdIncomeViewTest, aDigitTypedInsideTheGrossOfEitherKindKeepsTheCaretAft
         QLineEdit *line = gross->lineEdit();
         line->setFocus();
         line->selectAll();
-        QTest::keyClicks(line, u"20000"_s);
-        ASSERT_EQ(line->text(), u"20000"_s) << "the typed weight replaces the shown one with its unit";
+        QTest::keyClicks(line, u"2000"_s);
+        ASSERT_EQ(line->text(), u"2000"_s) << "the typed weight replaces the shown one with its unit";
         QTest::keyClick(line, Qt::Key_Home);
         QTest::keyClick(line, Qt::Key_Right);
         QTest::keyClicks(line, u"51"_s);
-        EXPECT_EQ(line->text(), u"2510000"_s);
+        EXPECT_EQ(line->text(), u"251000"_s);
         EXPECT_EQ(line->cursorPosition(), 3);
-        EXPECT_EQ(s.page->brutto.value(), 2510000.0);
+        EXPECT_EQ(s.page->brutto.value(), 251000.0);
         s.view.reset();
         s.page->close();
     }

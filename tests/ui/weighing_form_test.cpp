@@ -297,8 +297,19 @@ TEST_F(WeighingFormView, aMechanicalPlatformTakesTypedWeights)
     EXPECT_DOUBLE_EQ(*netto.value(), 12654.44);
     EXPECT_EQ(field(form->nettoField())->text(), u"12654"_s);
     tare->clear();
-    QTest::keyClicks(tare, u"12345678901"_s);
-    EXPECT_EQ(tare->text(), u"1234567890"_s) << "the eleventh character is refused";
+    QTest::keyClicks(tare, u"1.2345678901"_s);
+    EXPECT_EQ(tare->text(), u"1.23456789"_s) << "the eleventh character is refused";
+    const auto failureText = [&]() -> QString {
+        auto *label = form->findChild<QLabel *>(u"vm.scaleFailure"_s);
+        return label && label->isVisibleTo(form) ? label->text() : QString();
+    };
+    EXPECT_EQ(failureText(), QString());
+    // A typed weight is held to the scale's range: the key beyond it is refused with the reason.
+    tare->clear();
+    QTest::keyClicks(tare, u"1234567"_s);
+    EXPECT_EQ(tare->text(), u"123456"_s);
+    EXPECT_EQ(failureText(), u"Введённый вес не принят: 1234567 вне диапазона весов (от −1000000 до 1000000)."_s);
+    EXPECT_DOUBLE_EQ(*tara.value(), 123456);
 }
 
 // The form writes each typed weight back into its field: the same text keeps
@@ -311,21 +322,21 @@ TEST_F(WeighingFormView, aWeightTypedInsideTheFieldKeepsItsCaretAndItsSelection)
         SCOPED_TRACE(gross ? "gross" : "tare");
         QLineEdit *line = field(gross ? form->bruttoField() : form->taraField())->lineEdit();
         line->setFocus();
-        QTest::keyClicks(line, u"20000"_s);
+        QTest::keyClicks(line, u"2000"_s);
         QTest::keyClick(line, Qt::Key_Home);
         QTest::keyClick(line, Qt::Key_Right);
         QTest::keyClicks(line, u"51"_s);
-        EXPECT_EQ(line->text(), u"2510000"_s);
+        EXPECT_EQ(line->text(), u"251000"_s);
         EXPECT_EQ(line->cursorPosition(), 3);
-        EXPECT_EQ((gross ? brutto : tara).value(), 2510000.0);
+        EXPECT_EQ((gross ? brutto : tara).value(), 251000.0);
 
         line->setSelection(2, 3);
-        (gross ? brutto : tara).setForced(2510000.0);
+        (gross ? brutto : tara).setForced(251000.0);
         test::settle();
-        EXPECT_EQ(line->text(), u"2510000"_s);
+        EXPECT_EQ(line->text(), u"251000"_s);
         EXPECT_EQ(line->selectedText(), u"100"_s) << "the page's same weight leaves the selection";
         QTest::keyClicks(line, u"9"_s);
-        EXPECT_EQ(line->text(), u"25900"_s) << "the typing replaces the selection";
+        EXPECT_EQ(line->text(), u"2590"_s) << "the typing replaces the selection";
     }
 }
 

@@ -10,17 +10,24 @@
 #include "vorn_widgets/widgets/app_content.h"
 #include "vorn_widgets/widgets/app_text_field.h"
 
+#include <QScrollArea>
+#include <QTimer>
+
 
 namespace vm {
 
 namespace {
 
-// Weights as typed: ten characters at most, a comma reads as a point.
+// Weights as typed: ten characters at most, a comma reads as a point, and
+// within the scale's range (the logic says why one beyond is refused).
 class WeightInput final : public vw::TextInputFormatter {
 public:
+    explicit WeightInput(std::function<bool(const QString &)> accept) : m_accept(std::move(accept)) {}
     vw::EditingValue formatEditUpdate(const vw::EditingValue &oldValue, const vw::EditingValue &newValue) override
     {
         const QString cleaned = WeighingFormLogic::filterInput(newValue.text);
+        if (!m_accept(cleaned))
+            return oldValue;
         QString plain = newValue.text;
         plain.replace(QLatin1Char(','), QLatin1Char('.'));
         if (newValue.text.size() > 10 && plain.size() > 10)
@@ -29,7 +36,24 @@ public:
             return newValue;
         return vw::EditingValue::caretAtEnd(cleaned);
     }
+
+private:
+    std::function<bool(const QString &)> m_accept;
 };
+
+// A notice shown on a page that scrolls is brought whole into view once the
+// page has laid it out: the weigher reads it beside the weight, unscrolled.
+void bringIntoView(QWidget *notice)
+{
+    QTimer::singleShot(0, notice, [notice] {
+        for (QWidget *up = notice->parentWidget(); up; up = up->parentWidget()) {
+            if (auto *area = qobject_cast<QScrollArea *>(up)) {
+                area->ensureWidgetVisible(notice, 0, 8);
+                return;
+            }
+        }
+    });
+}
 
 const Clock &systemClock()
 {
@@ -82,7 +106,10 @@ AppWeighingForm::AppWeighingForm(WeighingFormSetup setup, Services &services, QW
             // empty one is given as no initial value, so that a required
             // weight is marked at once rather than after its first change.
             .initialValue = text.value().isEmpty() ? std::nullopt : std::optional<QString>(text.value()),
-            .inputFormatters = {std::make_shared<WeightInput>()},
+            .inputFormatters = {std::make_shared<WeightInput>([this, isBrutto](const QString &t) {
+                placeFailureUnder(isBrutto);
+                return m_logic->acceptTyped(t);
+            })},
             .onChanged = [this, isBrutto](const QString &t) {
                 // The typed text is the field's text now, so a later program
                 // text equal to the old one still reaches the field.
@@ -106,6 +133,7 @@ AppWeighingForm::AppWeighingForm(WeighingFormSetup setup, Services &services, QW
             // The button keeps its action: a page that later allows weighing
             // (a draft put to work) only switches it on.
             auto *scale = new vw::AppButton(vw::ButtonSetup{.onPressed = [this, isBrutto] {
+                                                                placeFailureUnder(isBrutto);
                                                                 if (isBrutto)
                                                                     m_logic->requestBrutto();
                                                                 else
@@ -123,6 +151,7 @@ AppWeighingForm::AppWeighingForm(WeighingFormSetup setup, Services &services, QW
                                                            .content = row,
                                                            .mainAxisSize = vw::MainAxisSize::Max});
         column->addWidget(content);
+        (isBrutto ? m_bruttoRow : m_taraRow) = content;
         return field;
     };
     if (m_setup.showBrutto) {
@@ -142,17 +171,32 @@ AppWeighingForm::AppWeighingForm(WeighingFormSetup setup, Services &services, QW
         column->addWidget(netto);
         m_netto = netto->field();
     }
-    // Where the scale button was pressed, a weight that cannot come is said.
+    // Under the weight whose scale button was pressed or that was typed, a
+    // weight that cannot come or is refused is said.
     QLabel *failure = styledLabel(QString(), badStyle, true);
     failure->setObjectName(QStringLiteral("vm.scaleFailure"));
     failure->setWordWrap(true);
     failure->setVisible(false);
+    m_failure = failure;
     column->addWidget(failure);
+    placeFailureUnder(m_logic->isBruttoRequested());
     m_subscriptions.push_back(m_logic->scaleFailure.subscribe([failure](const QString &t) {
         failure->setText(t);
         failure->setVisible(!t.isEmpty());
+        if (!t.isEmpty())
+            bringIntoView(failure);
     }));
     column->addStretch(1);
+}
+
+void AppWeighingForm::placeFailureUnder(bool brutto)
+{
+    QWidget *row = brutto && m_bruttoRow ? m_bruttoRow : m_taraRow;
+    auto *column = qobject_cast<QBoxLayout *>(layout());
+    if (!column || !m_failure || !row || column->indexOf(m_failure) == column->indexOf(row) + 1)
+        return;
+    column->removeWidget(m_failure);
+    column->insertWidget(column->indexOf(row) + 1, m_failure);
 }
 
 AppWeighingForm::~AppWeighingForm() = default;

@@ -41,11 +41,17 @@ public:
     void setWeighingEnabled(bool brutto, bool tara);
 
 private:
+    // The reason of a refused or missing weight goes under that weight's row.
+    void placeFailureUnder(bool brutto);
+
     WeighingFormSetup m_setup;
     std::unique_ptr<WeighingFormLogic> m_logic;
     QWidget *m_brutto = nullptr;
     QWidget *m_tara = nullptr;
     QWidget *m_netto = nullptr;
+    QWidget *m_bruttoRow = nullptr;
+    QWidget *m_taraRow = nullptr;
+    QWidget *m_failure = nullptr;
     std::vector<Subscription> m_subscriptions;
 };
 

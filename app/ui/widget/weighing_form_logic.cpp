@@ -3,6 +3,7 @@
 #include "utils/clock.h"
 #include "utils/ascii_digit.h"
 #include "utils/number_text.h"
+#include "utils/weight_range.h"
 #include "utils/zone/unhandled_error.h"
 
 #include <cmath>
@@ -72,24 +73,44 @@ void WeighingFormLogic::watchScale(Obs<WeighingConnectionStatus> &status, std::f
     m_failure = std::move(failure);
     m_status = status.subscribe([this](const WeighingConnectionStatus &s) {
         if (s.status == ConnectionStatus::connected) {
-            scaleFailure.set(QString());
+            // A connected scale takes back its own failure, not a typed weight's refusal.
+            if (!m_typedRefused)
+                scaleFailure.set(QString());
             return;
         }
         if (!m_bruttoRequested && !m_taraRequested)
             return;
         const ScaleFailure failure = m_failure ? m_failure() : ScaleFailure{};
         if (failure.readingRefused && !failure.why.isEmpty()) {
-            scaleFailure.set(failure.why);
+            sayFailure(failure.why);
             return;
         }
-        scaleFailure.set(QStringLiteral("Весы недоступны")
-                         + (failure.why.isEmpty() ? QString() : QStringLiteral(": ") + failure.why));
+        sayFailure(QStringLiteral("Весы недоступны")
+                   + (failure.why.isEmpty() ? QString() : QStringLiteral(": ") + failure.why));
     });
+}
+
+void WeighingFormLogic::sayFailure(QString text, bool typed)
+{
+    m_typedRefused = typed && !text.isEmpty();
+    scaleFailure.set(std::move(text));
+}
+
+bool WeighingFormLogic::acceptTyped(const QString &text)
+{
+    const std::optional<double> value = parseWeight(text);
+    if (value && !isWeightInRange(*value)) {
+        sayFailure(typedWeightRefusal(*value), true);
+        return false;
+    }
+    if (m_typedRefused)
+        sayFailure(QString());
+    return true;
 }
 
 void WeighingFormLogic::requestBrutto()
 {
-    scaleFailure.set(QString());
+    sayFailure(QString());
     m_bruttoRequested = true;
     m_taraRequested = false;
     sendRequest(m_request);
@@ -97,7 +118,7 @@ void WeighingFormLogic::requestBrutto()
 
 void WeighingFormLogic::requestTara()
 {
-    scaleFailure.set(QString());
+    sayFailure(QString());
     m_taraRequested = true;
     m_bruttoRequested = false;
     sendRequest(m_request);
@@ -114,7 +135,7 @@ void WeighingFormLogic::takeWaitFrom(WeighingFormLogic &earlier)
 void WeighingFormLogic::onReading(double weight)
 {
     if (m_bruttoRequested || m_taraRequested)
-        scaleFailure.set(QString());
+        sayFailure(QString());
     if (m_bruttoRequested) {
         bruttoText.set(wholeText(weight) + m_values.bruttoSuffix);
         if (weight != 0 && m_values.bruttoAuto)

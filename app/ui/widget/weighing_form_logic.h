@@ -47,8 +47,9 @@ public:
     Obs<QString> bruttoText;
     Obs<QString> taraText;
     Obs<QString> nettoText;
-    // Why the weight asked for did not come ("Весы недоступны: ..."); empty
-    // while nothing failed since the last request.
+    // Why the weight asked for did not come ("Весы недоступны: ...") or why
+    // a typed one was refused; empty while nothing failed since the last
+    // request or typed change.
     Obs<QString> scaleFailure;
 
     // Why the scale's last request failed, in the operator's words.
@@ -72,6 +73,10 @@ public:
     // to a rebuild of the form.
     void takeWaitFrom(WeighingFormLogic &earlier);
 
+    // Whether a typed text (already filtered) may stand: a weight beyond the
+    // scale's range does not, and its reason is said through scaleFailure
+    // until a typed text is taken again. The same bound refuses a reading.
+    bool acceptTyped(const QString &text);
     // A text the user typed (already filtered).
     void onBruttoTextChanged(const QString &text);
     void onTaraTextChanged(const QString &text, bool fromTaraModel = false);
@@ -88,6 +93,7 @@ public:
 
 private:
     void onReading(double weight);
+    void sayFailure(QString text, bool typed = false);
     void computeNetto();
     void onTaraModel();
 
@@ -96,6 +102,7 @@ private:
     const Clock &m_clock;
     bool m_bruttoRequested = false;
     bool m_taraRequested = false;
+    bool m_typedRefused = false;
     std::optional<double> m_brutto;
     std::optional<double> m_tara;
     std::optional<double> m_lastModelTara;

@@ -4,8 +4,7 @@
 #include "device_connection/protocol/frame_text.h"
 #include "utils/byte_logger.h"
 #include "utils/clock.h"
-
-#include <cmath>
+#include "utils/weight_range.h"
 
 namespace vm {
 namespace {
@@ -230,8 +229,8 @@ std::optional<double> WeigherRDeviceController::onRead()
 
     const QByteArray frameBytes = bytes.mid(position);
     m_lastWeight = protocol ? protocol->parseWeight(frameBytes, options) : std::nullopt;
-    if (m_lastWeight && std::abs(*m_lastWeight) > kScaleWeightLimit) {
-        const WeightOutOfRange refused(*m_lastWeight, kScaleWeightLimit);
+    if (m_lastWeight && !isWeightInRange(*m_lastWeight)) {
+        const WeightOutOfRange refused(*m_lastWeight);
         m_lastWeight.reset();
         logMessage(QStringLiteral("onRead: ") + refused.toText() + QStringLiteral(" [") + bytesToHex(frameBytes) + u']');
         throw refused;

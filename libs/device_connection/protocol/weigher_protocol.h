@@ -63,11 +63,6 @@ struct MaskSearch {
     std::optional<QString> description;
 };
 
-// The heaviest weight a reading may give, either way of zero. No protocol
-// or option names a scale's capacity, and no vehicle scale weighs a thousand
-// tonnes: a reading beyond is a frame garbled on the line.
-inline constexpr double kScaleWeightLimit = 1'000'000;
-
 // One indicator protocol: a stateless constant object from options to byte
 // rows and from bytes read to a weight. It does no input or output.
 // Failures: DConnectionError for a missing address, FormatException for a

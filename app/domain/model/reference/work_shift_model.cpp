@@ -31,4 +31,16 @@ DateTime WorkShiftModel::shiftDate(const DateTime &moment) const
         .value_or(moment.addSeconds(-86400));
 }
 
+void ShiftDateChoice::follow(const std::optional<WorkShiftModel> &shift)
+{
+    if (!m_picked)
+        m_date = shift ? shift->shiftDate(m_openedAt) : m_openedAt;
+}
+
+void ShiftDateChoice::pick(const DateTime &date)
+{
+    m_date = date;
+    m_picked = true;
+}
+
 } // namespace vm

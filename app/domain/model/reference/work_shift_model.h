@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <chrono>
+#include <optional>
 
 namespace vm {
 
@@ -30,6 +31,28 @@ struct WorkShiftModel {
     DateTime shiftDate(const DateTime &moment) const;
 
     bool operator==(const WorkShiftModel &) const = default;
+};
+
+// The shift date of a new document or entry of a shift (a registry, a shift
+// journal, a receipt, a movement, a tare entry): that of the chosen shift
+// running at the moment its page opened, so that what is made in a night's
+// hours after midnight is dated the evening before, as the registries of
+// that night are. A date picked by hand, or a stored document's own, stays
+// whatever shift is chosen after.
+class ShiftDateChoice {
+public:
+    explicit ShiftDateChoice(DateTime openedAt) : m_openedAt(openedAt), m_date(openedAt) {}
+    // The date of `shift` at the opening moment, unless one was picked.
+    void follow(const std::optional<WorkShiftModel> &shift);
+    // A date picked by hand or read with a stored document.
+    void pick(const DateTime &date);
+    const DateTime &date() const { return m_date; }
+    const DateTime &openedAt() const { return m_openedAt; }
+
+private:
+    DateTime m_openedAt;
+    DateTime m_date;
+    bool m_picked = false;
 };
 
 } // namespace vm

@@ -86,7 +86,8 @@ DocsConcreteTaraPageController::DocsConcreteTaraPageController(TarePageLinks lin
 {
     if (m_links.rfid)
         m_rfidSubscription = m_links.rfid->subscribeData([this](const std::optional<RfidDataModel> &read) { onRfid(read); });
-    selectedWorkShift.set(shiftAt(workShiftList.value(), m_selectedDate));
+    selectedWorkShift.set(shiftAt(workShiftList.value(), m_selectedDate.openedAt()));
+    m_selectedDate.follow(selectedWorkShift.value());
     weigherList = weighersOf(m_links.session.personList.value());
     selectedWeigher.set(m_links.session.currentUser.value());
     driverList = drivers::offered(m_links.session.driverList.value(), m_links.session.unsentNewDriverList.value());
@@ -141,6 +142,8 @@ void DocsConcreteTaraPageController::onDriverSelected(std::optional<DriverModel>
 
 void DocsConcreteTaraPageController::onWorkShiftSelected(std::optional<WorkShiftModel> shift)
 {
+    m_selectedDate.follow(shift);
+    updateDate();
     selectedWorkShift.set(std::move(shift));
     saveValidator();
 }
@@ -199,17 +202,17 @@ QCoro::Task<> DocsConcreteTaraPageController::onRfidLoadingTap()
 
 void DocsConcreteTaraPageController::updateDate()
 {
-    docDate.set(kDateFormatter.format(m_selectedDate));
+    docDate.set(kDateFormatter.format(m_selectedDate.date()));
 }
 
 QCoro::Task<> DocsConcreteTaraPageController::onDatePressed()
 {
-    const DatePick pick{m_selectedDate, m_selectedDate.addSeconds(-kDatePickRangeSeconds),
-                        m_selectedDate.addSeconds(kDatePickRangeSeconds)};
+    const DateTime &date = m_selectedDate.date();
+    const DatePick pick{date, date.addSeconds(-kDatePickRangeSeconds), date.addSeconds(kDatePickRangeSeconds)};
     const std::optional<DateTime> picked = co_await m_life.guard(m_links.seams.dialogs.pickDate(pick));
     if (!picked)
         co_return;
-    m_selectedDate = *picked;
+    m_selectedDate.pick(*picked);
     updateDate();
 }
 
@@ -238,7 +241,7 @@ std::optional<TaraModel> DocsConcreteTaraPageController::entry() const
     m.wDate = taraDate.value().value_or(m_links.seams.clock.now());
     m.wVal = *tara.value();
     m.weightInputType = tara.value() == scaleTara.value() ? InputType::automatic : InputType::manual;
-    m.whiftDate = m_selectedDate;
+    m.whiftDate = m_selectedDate.date();
     if (!comment.value().isEmpty())
         m.scomment = comment.value();
     return m;

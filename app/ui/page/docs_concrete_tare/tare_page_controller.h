@@ -61,7 +61,7 @@ public:
     Obs<bool> saveEnabled{false};
     // What a save still lacks, one row per missing value, for the page to name.
     Obs<StatusTooltips> missing;
-    const DateTime &selectedDate() const { return m_selectedDate; }
+    const DateTime &selectedDate() const { return m_selectedDate.date(); }
 
     void onTransportSelected(std::optional<TechModel> transport);
     void onTrailerSelected(std::optional<TechModel> trailer);
@@ -98,7 +98,8 @@ private:
 
     TarePageLinks m_links;
     PageLife m_life;
-    DateTime m_selectedDate;
+    // The entry's shift date: that of its shift, until one is picked.
+    ShiftDateChoice m_selectedDate;
     Subscription m_rfidSubscription;
     bool m_saving = false;
 };

@@ -38,16 +38,17 @@ QString shiftRegistryDuplicateText(std::optional<qint64> shiftNumb, const DateTi
 }
 
 ShiftRegistryPageController::ShiftRegistryPageController(ShiftRegistryPageLinks links)
-    : workShiftList(links.session.workShiftList), m_links(links), m_life(links.seams.timers)
+    : workShiftList(links.session.workShiftList),
+      m_links(links),
+      m_life(links.seams.timers),
+      m_date(links.seams.clock.now())
 {
-    m_openedAt = m_links.seams.clock.now();
-    m_date = m_openedAt;
     for (const WorkShiftModel &shift : workShiftList.value())
-        if (shift.isTimeFits(m_openedAt)) {
+        if (shift.isTimeFits(m_date.openedAt())) {
             workShift.set(shift);
-            m_date = shift.shiftDate(m_openedAt);
             break;
         }
+    m_date.follow(workShift.value());
     std::vector<PersonModel> weighers;
     for (const PersonModel &p : m_links.session.personList.value())
         if (p.signDocs && p.userId)
@@ -68,7 +69,7 @@ void ShiftRegistryPageController::close()
 
 void ShiftRegistryPageController::ready()
 {
-    docDateText.set(kDateFormatter.format(m_date));
+    docDateText.set(kDateFormatter.format(m_date.date()));
     saveEnabled.set(canSave());
 }
 
@@ -85,17 +86,14 @@ qint64 ShiftRegistryPageController::userId() const
 
 bool ShiftRegistryPageController::sameDay(const DateTime &a) const
 {
-    return a.year() == m_date.year() && a.month() == m_date.month() && a.day() == m_date.day();
+    const DateTime &d = m_date.date();
+    return a.year() == d.year() && a.month() == d.month() && a.day() == d.day();
 }
 
 void ShiftRegistryPageController::onWorkShiftSelected(std::optional<WorkShiftModel> shift)
 {
-    // Until a date is picked by hand, the date is that of the chosen shift
-    // running now (a night's hours after midnight are the evening before's).
-    if (!m_datePicked) {
-        m_date = shift ? shift->shiftDate(m_openedAt) : m_openedAt;
-        docDateText.set(kDateFormatter.format(m_date));
-    }
+    m_date.follow(shift);
+    docDateText.set(kDateFormatter.format(m_date.date()));
     workShift.set(std::move(shift));
     saveEnabled.set(canSave());
 }
@@ -109,13 +107,12 @@ void ShiftRegistryPageController::onWeigherSelected(std::optional<PersonModel> p
 QCoro::Task<> ShiftRegistryPageController::onDocDatePressed()
 {
     const DateTime now = m_links.seams.clock.now();
-    const DatePick pick{m_date, shiftRegistryMidnight(now, -35), shiftRegistryMidnight(now, 1)};
+    const DatePick pick{m_date.date(), shiftRegistryMidnight(now, -35), shiftRegistryMidnight(now, 1)};
     const std::optional<DateTime> picked = co_await m_life.guard(m_links.seams.dialogs.pickDate(pick));
     if (!picked)
         co_return;
-    m_date = *picked;
-    m_datePicked = true;
-    docDateText.set(kDateFormatter.format(m_date));
+    m_date.pick(*picked);
+    docDateText.set(kDateFormatter.format(m_date.date()));
 }
 
 QCoro::Task<> ShiftRegistryPageController::onSavePressed()
@@ -191,7 +188,7 @@ std::optional<QString> DocsConcreteHreestrPageController::duplicateOf() const
     const qint64 site = zsk.value()->id;
     for (const HreestrModel &r : m_links.docs.repository().getDocHreestrList())
         if (sameDay(r.whiftDate) && r.wshiftId == shift && r.zskId == site && r.weightUserId == userId())
-            return shiftRegistryDuplicateText(workShift.value()->shiftNumb, m_date, zsk.value()->name);
+            return shiftRegistryDuplicateText(workShift.value()->shiftNumb, m_date.date(), zsk.value()->name);
     return std::nullopt;
 }
 
@@ -201,7 +198,7 @@ qint64 DocsConcreteHreestrPageController::add()
     m.id = -1;
     m.status = DocStatuses::inWork;
     m.wshiftId = workShift.value()->id;
-    m.whiftDate = m_date;
+    m.whiftDate = m_date.date();
     m.weightUserId = userId();
     m.stoperId = stoper.value()->id;
     m.locked = false;
@@ -233,7 +230,7 @@ std::optional<QString> DocsIreestrPageController::duplicateOf() const
                     number = s.shiftNumb;
                     break;
                 }
-            return shiftRegistryDuplicateText(number, m_date, name);
+            return shiftRegistryDuplicateText(number, m_date.date(), name);
         }
     return std::nullopt;
 }
@@ -244,7 +241,7 @@ qint64 DocsIreestrPageController::add()
     m.id = -1;
     m.status = DocStatuses::inWork;
     m.wshiftId = workShift.value()->id;
-    m.docDate = m_date;
+    m.docDate = m_date.date();
     m.weightUserId = userId();
     m.locked = false;
     return m_links.docs.repository().addDocIreestr(m);

@@ -48,7 +48,7 @@ public:
     Obs<QString> docDateText;
     Obs<bool> saveEnabled{false};
 
-    const DateTime &date() const { return m_date; }
+    const DateTime &date() const { return m_date.date(); }
 
     void onWorkShiftSelected(std::optional<WorkShiftModel> shift);
     void onWeigherSelected(std::optional<PersonModel> person);
@@ -75,10 +75,7 @@ protected:
 
     ShiftRegistryPageLinks m_links;
     PageLife m_life;
-    DateTime m_openedAt;
-    // The shift date; a night shift's hours after midnight take the evening before's.
-    DateTime m_date;
-    bool m_datePicked = false;
+    ShiftDateChoice m_date;
     bool m_saving = false;
 };
 

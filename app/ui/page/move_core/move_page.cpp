@@ -152,11 +152,12 @@ void MovePageBase::fillNew()
     const auto &wp = m_links.session.currentWp.value();
     setDicmount(wp ? wp->dicmountId : std::nullopt);
     for (const WorkShiftModel &shift : workShiftList.value()) {
-        if (shift.isTimeFits(m_docDate)) {
+        if (shift.isTimeFits(m_docDate.openedAt())) {
             selectedWorkShift.set(shift);
             break;
         }
     }
+    m_docDate.follow(selectedWorkShift.value());
     selectedWeigher.set(m_links.session.currentUser.value());
     statusList.set({DocStatuses::draft, DocStatuses::inWork, DocStatuses::closed});
     updateDocDate();
@@ -239,8 +240,8 @@ MoveWritten MovePageBase::written() const
 {
     MoveWritten w;
     w.status = status.value();
-    w.docDate = policy.dateCutToDay ? DateTime::fromParts(m_docDate.year(), m_docDate.month(), m_docDate.day())
-                                    : m_docDate;
+    w.docDate = policy.dateCutToDay ? DateTime::fromParts(docDate().year(), docDate().month(), docDate().day())
+                                    : docDate();
     w.docNum = docNum.value().toLongLong();
     w.transportId = moveIdOf(vehicles.transport.value());
     w.trailerId = moveIdOf(vehicles.trailer.value());
@@ -316,7 +317,7 @@ void MovePageBase::fillOpened(const MoveOpened &d)
     selectedWeigher.set(d.userId && weigher != weigherList.end() ? std::optional(*weigher)
                                                                  : m_links.session.currentUser.value());
     docNum.set(QString::number(d.docNum));
-    m_docDate = d.docDate;
+    m_docDate.pick(d.docDate);
     openedTaraId = d.taraId;
     openedTaraLocalId = d.taraLocalId;
     bruttoDate.set(d.bruttoDate);
@@ -349,13 +350,7 @@ void MovePageBase::refreshRecordErrors(qint64 localId, std::optional<qint64> dre
 
 void MovePageBase::updateDocDate()
 {
-    docDateText.set(kDateFormatter.format(m_docDate));
-}
-
-void MovePageBase::setDocDate(DateTime date)
-{
-    m_docDate = date;
-    updateDocDate();
+    docDateText.set(kDateFormatter.format(docDate()));
 }
 
 // ---- rights and lock
@@ -364,7 +359,7 @@ DocLock MovePageBase::lock() const
 {
     if (!storedId())
         return {};
-    return docLock(policy.doc, storedLockDate(), m_docDate, m_links.session.currentZsk.value());
+    return docLock(policy.doc, storedLockDate(), docDate(), m_links.session.currentZsk.value());
 }
 
 bool MovePageBase::readonly() const
@@ -665,6 +660,8 @@ void MovePageBase::takeRemainderMaterial(const StockRemainderModel &row, const s
 
 void MovePageBase::onWorkShiftSelected(std::optional<WorkShiftModel> shift)
 {
+    m_docDate.follow(shift);
+    updateDocDate();
     choose(selectedWorkShift, std::move(shift));
 }
 
@@ -864,11 +861,13 @@ QCoro::Task<> MovePageBase::onDocNumTap()
 
 QCoro::Task<> MovePageBase::onDocDateTap()
 {
-    const DatePick pick{m_docDate, m_docDate.addSeconds(-kMovePickRangeSeconds),
-                        m_docDate.addSeconds(kMovePickRangeSeconds)};
+    const DatePick pick{docDate(), docDate().addSeconds(-kMovePickRangeSeconds),
+                        docDate().addSeconds(kMovePickRangeSeconds)};
     const std::optional<DateTime> picked = co_await m_life.guard(m_links.seams.dialogs.pickDate(pick));
-    if (picked)
-        setDocDate(*picked);
+    if (!picked)
+        co_return;
+    m_docDate.pick(*picked);
+    updateDocDate();
 }
 
 void MovePageBase::onHistoryTap()

@@ -295,7 +295,7 @@ public:
     bool appBoxMode() const;
     // Nothing stored yet, or the stored document is kept in a shift journal.
     virtual bool journalBound() const = 0;
-    const DateTime &docDate() const { return m_docDate; }
+    const DateTime &docDate() const { return m_docDate.date(); }
 
     void onTransportSelected(std::optional<TechModel> transport);
     void onTrailerSelected(std::optional<TechModel> trailer);
@@ -471,7 +471,6 @@ protected:
     // The unit of measure shown after the weights (" (кг)"), by its id.
     void setDicmount(std::optional<qint64> id);
     void updateDocDate();
-    void setDocDate(DateTime date);
     void refreshRecordErrors(qint64 localId, std::optional<qint64> dreestrLocalId,
                              std::optional<qint64> ireestrLocalId);
     qint64 currentUserId() const;
@@ -486,7 +485,8 @@ protected:
     std::unique_ptr<DocPageLifecycle> m_lifecycle;
     AdminEdit m_adminEdit;
     std::unique_ptr<AppIntroduceController> m_introduce;
-    DateTime m_docDate;
+    // A new document's date follows its shift until one is picked; a stored one keeps its own.
+    ShiftDateChoice m_docDate;
     Subscription m_rfidSubscription;
     Subscription m_statusSubscription;
     bool m_started = false;

@@ -307,6 +307,7 @@ ExtraRows extraRows(MovePageBase &page, AppIntroduceController &introduce, std::
                        .suffixIcon = c->status.value() == DocStatuses::draft ? Icon::Calendar : Icon::None});
     r.date = date;
     r.docDate = date->field();
+    r.docDate->setObjectName(QStringLiteral("vm.moveDocDate"));
     auto *number = new AppTextFieldContent(
         QStringLiteral("Номер документа"),
         TextFieldSetup{.initialValue = c->docNum.value(),
