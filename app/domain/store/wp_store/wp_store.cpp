@@ -147,8 +147,6 @@ QCoro::Task<bool> WpStore::auth(QString login, QString pin, AuthOptions options,
             co_return true;
         }
 
-        SettingsStore::GlobalArgs changes{.loginTimestamp = m_clock->now()};
-        co_await m_links.settings->setGlobal(std::move(changes));
         const QString upperLogin = login.toUpper();
         std::optional<PersonModel> match;
         for (const PersonModel &person : m_links.persons->getAll()) {
@@ -158,6 +156,20 @@ QCoro::Task<bool> WpStore::auth(QString login, QString pin, AuthOptions options,
                 break;
             }
         }
+        SettingsStore::GlobalArgs changes{.loginTimestamp = m_clock->now()};
+        std::exception_ptr unsaved;
+        try {
+            co_await m_links.settings->setGlobal(std::move(changes));
+        } catch (const SettingsWriteError &) {
+            unsaved = std::current_exception();
+        }
+        // A settings file that takes no write refuses a sign-in; a wrong
+        // login or PIN is still said as such, not hidden behind the disk.
+        if (unsaved && match)
+            std::rethrow_exception(unsaved);
+        if (unsaved)
+            qCWarning(lcWpStore).noquote() << QStringLiteral("wp_store : auth (") + mode + QStringLiteral(") ")
+                                                  + errDescription(unsaved);
         if (match) {
             m_authLogin = login;
             m_authPin = pin;
@@ -218,13 +230,15 @@ QCoro::Task<> WpStore::logout()
     isAuthenticated.set(false);
     if (m_links.token && !m_links.token->setToken(QString())) {
         // The operator is to mend the disk or the file: both are named.
+        const TokenRepository::WriteFailure write = m_links.token->writeFailure().value_or(TokenRepository::WriteFailure{});
         QString text = QStringLiteral("Не удалось сохранить пустой токен сервера");
-        if (const std::optional<TokenRepository::WriteFailure> write = m_links.token->writeFailure())
-            text += QStringLiteral(" в файл %1:\r\n%2").arg(write->file, write->reason);
-        const StoreError failure(text);
-        qCCritical(lcWpStore).noquote() << QStringLiteral("wp_store : logout ") + errDescription(failure);
-        throw failure;
+        if (!write.file.isEmpty())
+            text += QStringLiteral(" в файл %1:\r\n%2").arg(write.file, write.reason);
+        qCCritical(lcWpStore).noquote() << QStringLiteral("wp_store : logout ") + errDescription(StoreError(text));
+        tokenLeft.set(write);
+        co_return;
     }
+    tokenLeft.set(std::nullopt);
     qCDebug(lcWpStore).noquote() << QStringLiteral("wp_store : logout");
     co_return;
 }
