@@ -9,9 +9,9 @@ namespace {
 
 TEST(BuildVersion, textFormsOfTheRunningBuild)
 {
-    EXPECT_EQ(kAppBuildVersion.toString(), QStringLiteral("0.10.23+123-b"));
-    EXPECT_EQ(kAppBuildVersion.toStringWithoutAType(), QStringLiteral("0.10.23+123"));
-    EXPECT_EQ(kAppBuildVersion.build, 123);
+    EXPECT_EQ(kAppBuildVersion.toString(), QStringLiteral("0.10.24+124-b"));
+    EXPECT_EQ(kAppBuildVersion.toStringWithoutAType(), QStringLiteral("0.10.24+124"));
+    EXPECT_EQ(kAppBuildVersion.build, 124);
     EXPECT_EQ(BuildVersion::parse(kAppBuildVersion.toString()), kAppBuildVersion);
 }
 
