@@ -524,6 +524,7 @@ std::shared_ptr<SignInSession> signInSession(const std::shared_ptr<WpStore> &ses
     s->fixCurrentZsk = [weak] { weak.lock()->fixCurrentZsk(); };
     s->updatePersonal = [weak] { return weak.lock()->collsLoader().updatePersonal(); };
     s->currentUser = &session->currentUser;
+    s->tokenLeft = &session->tokenLeft;
     s->personList = &session->personList;
     return s;
 }

@@ -117,9 +117,10 @@ TEST_F(OfflineJourneyTest, theServerGoesAwayMidShipment_theShipmentIsKeptAndSent
 }
 
 // The welcome screen after a restart shows the runs before it as they
-// ended: a download that failed still reads "Ошибка синхронизации!", and
-// the sending row keeps the end of the last send, a page's own short send
-// included, not the older end of the last long-term one.
+// ended: a download that failed still reads "Ошибка синхронизации!" and names
+// the kinds it did not receive, and the sending row keeps the end of the last
+// send, a page's own short send included, not the older end of the last
+// long-term one.
 TEST_F(OfflineJourneyTest, afterARestart_theWelcomeRowsShowTheLastRunsAsTheyEnded)
 {
     ASSERT_NO_FATAL_FAILURE(startProgram());
@@ -153,14 +154,14 @@ TEST_F(OfflineJourneyTest, afterARestart_theWelcomeRowsShowTheLastRunsAsTheyEnde
               QStringLiteral("Ошибка синхронизации!\tНе получены: Приходы с подработки. ") + wholeTime);
     snapshot(QStringLiteral("offline-05-download-failed"));
 
-    // Which kinds failed is not kept across a restart; the failure and the
-    // time are.
+    // After a restart the row is the same: the failure, the kind not
+    // received and the time.
     ASSERT_NO_FATAL_FAILURE(restartProgram());
     ASSERT_NO_FATAL_FAILURE(signIn());
     ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("main")));
     ASSERT_TRUE(waitWithTime([&] { return !downloadStatus().isEmpty(); }));
-    EXPECT_EQ(downloadStatus(), QStringLiteral("Ошибка синхронизации!\t") + wholeTime)
-        << "a failed download is never shown as success";
+    EXPECT_EQ(downloadStatus(), QStringLiteral("Ошибка синхронизации!\tНе получены: Приходы с подработки. ") + wholeTime)
+        << "a failed download is never shown as success, and still names what it did not receive";
     EXPECT_EQ(sendStatus(), sent) << "the send row keeps the last send's end";
     snapshot(QStringLiteral("offline-06-after-restart"));
 }

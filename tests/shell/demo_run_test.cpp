@@ -1,6 +1,7 @@
 // scripts/run's demonstration from one clone: a second start while the first
-// runs is refused before anything of the running one is touched, by the
-// program's own single-instance rule asked alone.
+// runs or builds is refused before anything of the running one is touched
+// and before it builds anything; a program started by hand on the folder is
+// told by its own single-instance rule asked alone.
 
 #include "utils/heartbeat/heartbeat.h"
 
@@ -98,8 +99,24 @@ public:
         QDir().mkpath(root + QStringLiteral("/bin"));
         tool(QStringLiteral("dpkg-query"),
              "for p in \"$@\"; do case \"$p\" in -*) ;; *) echo \"$p install ok installed\" ;; esac; done\n");
-        tool(QStringLiteral("cmake"), "exit 0\n");
+        // The build: each call is noted; while the hold file is there, a
+        // call says it builds and waits until the test takes the file away.
+        tool(QStringLiteral("cmake"),
+             "echo \"$*\" >>\"$(dirname \"$0\")/cmake.calls\"\n"
+             "hold=\"$(dirname \"$0\")/hold-build\"\n"
+             "if [ -e \"$hold\" ]; then\n"
+             "  touch \"$(dirname \"$0\")/building\"\n"
+             "  while [ -e \"$hold\" ]; do sleep 0.05; done\n"
+             "fi\n");
     }
+
+    // The calls of the build so far, one a line.
+    QByteArray buildCalls() const { return test::readFileBytes(m_root + QStringLiteral("/bin/cmake.calls")); }
+    // Builds from now on wait, until released.
+    void holdBuilds() const { test::writeFileBytes(m_root + QStringLiteral("/bin/hold-build"), {}); }
+    void releaseBuilds() const { QFile::remove(m_root + QStringLiteral("/bin/hold-build")); }
+    bool isBuilding() const { return QFileInfo::exists(m_root + QStringLiteral("/bin/building")); }
+    QString file(const QString &name) const { return m_root + QLatin1Char('/') + name; }
 
     QString demo(const QString &name = {}) const
     {
@@ -208,6 +225,45 @@ TEST_F(DemoRunTest, secondRunFromOneClone_isRefusedBeforeItsPeersStart_andTouche
     }, 20000));
     stopRun(first);
     EXPECT_EQ(first.state(), QProcess::NotRunning);
+}
+
+// Two starts at one moment: while the first builds, the second is refused
+// before it installs, builds or writes anything (its build would otherwise
+// meet the first one's in the same folder), and the first goes on to its demo.
+TEST_F(DemoRunTest, secondRunWhileTheFirstBuilds_isRefusedBeforeItBuildsOrWritesAnything)
+{
+    const DemoClone clone(path(QStringLiteral("clone")));
+    clone.holdBuilds();
+    QProcess first;
+    const StopAtEnd firstEnds{first};
+    clone.start(first, path(QStringLiteral("tmp")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clone.isBuilding() || first.state() == QProcess::NotRunning; }, 60000))
+        << first.readAllStandardError().toStdString();
+    ASSERT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
+    const QByteArray calls = clone.buildCalls();
+    ASSERT_FALSE(calls.isEmpty());
+    const QByteArray deploy = test::readFileBytes(clone.file(QStringLiteral("deploy.conf")));
+    ASSERT_FALSE(deploy.isEmpty()) << "the first start made its deployment file";
+
+    QProcess second;
+    const StopAtEnd secondEnds{second};
+    clone.start(second, path(QStringLiteral("tmp")));
+    const bool ended = second.waitForFinished(30000);
+    const QString said = QString::fromUtf8(second.readAllStandardOutput() + second.readAllStandardError());
+    stopRun(second);
+    EXPECT_TRUE(ended) << "a refused start ends by itself, while the first still builds: " << said.toStdString();
+    EXPECT_NE(second.exitCode(), 0);
+    EXPECT_TRUE(said.contains(QStringLiteral("already running"))) << said.toStdString();
+    EXPECT_EQ(clone.buildCalls(), calls) << "the second start built nothing";
+    EXPECT_EQ(test::readFileBytes(clone.file(QStringLiteral("deploy.conf"))), deploy);
+
+    // The first start, its build done, goes on to its demo.
+    clone.releaseBuilds();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return QFileInfo::exists(clone.demo(heartbeatFileName(0))) || first.state() == QProcess::NotRunning;
+    }, 60000));
+    EXPECT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
+    stopRun(first);
 }
 
 // What holds the demo folder while no demo of this clone's scripts/run

@@ -95,7 +95,7 @@ TEST_F(WpDocsSyncTest, refusedShipment_movesToTheLongTermQueueWithItsErrorAndIsR
 
 // The welcome screen's rows read the sender's and the loader's last outcome
 // and time. After a restart they are those of the runs before it: a failed
-// download is no success, and the send row keeps the end of the last send of
+// download is no success and still names the kinds it did not receive, and the send row keeps the end of the last send of
 // either queue, not the older end of the last long-term one.
 TEST_F(WpDocsSyncTest, afterARestart_theLastSendAndDownloadKeepTheirOutcomeAndTheSendItsEnd)
 {
@@ -132,8 +132,11 @@ TEST_F(WpDocsSyncTest, afterARestart_theLastSendAndDownloadKeepTheirOutcomeAndTh
     EXPECT_FALSE(valueOf(run(store->docsBaseSynchronize(false))));
     ASSERT_EQ(store->docsLoader().docBaseSyncProgress(), -100);
     EXPECT_EQ(store->docsLoader().docsBaseSyncTimestamp(), whole) << "the failed kind was not received then";
+    const QStringList failedKinds = store->docsLoader().docBaseSyncFailedKinds();
+    ASSERT_EQ(failedKinds, QStringList{QStringLiteral("prod_income")});
     restart();
     EXPECT_EQ(store->docsLoader().docBaseSyncProgress(), -100) << "a failed download is no success";
+    EXPECT_EQ(store->docsLoader().docBaseSyncFailedKinds(), failedKinds) << "its row still names the kind not received";
     EXPECT_EQ(store->docsLoader().docsBaseSyncTimestamp(), whole);
     EXPECT_EQ(store->docsSender().progress(), 100);
     EXPECT_EQ(store->docsSender().lastRunEnd(), shortEnd) << "the short send's end, not the long-term one's";
@@ -150,6 +153,7 @@ TEST_F(WpDocsSyncTest, afterARestart_theLastSendAndDownloadKeepTheirOutcomeAndTh
     EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
     restart();
     EXPECT_EQ(store->docsLoader().docBaseSyncProgress(), 100);
+    EXPECT_TRUE(store->docsLoader().docBaseSyncFailedKinds().isEmpty());
     EXPECT_EQ(store->docsSender().progress(), -100) << "a failed send is no success";
     EXPECT_EQ(store->docsSender().lastRunEnd(), clock.now());
 }

@@ -171,30 +171,47 @@ TEST_F(WpStoreSessionTest, logout_clearsTheSessionAndTheTokenButKeepsTheUser)
 }
 
 // The token file cannot be written (a full disk, a disk or file that may not
-// be written): the sign-out fails naming the file and why, in the operator's
-// words.
-TEST_F(WpStoreSessionTest, logoutWhoseTokenFileCannotBeWritten_namesTheFileAndTheReason)
+// be written): the session ends all the same, and the file and why, in the
+// operator's words, are kept for the sign-in page; a later sign-out that
+// empties the file clears them.
+TEST_F(WpStoreSessionTest, logoutWhoseTokenFileCannotBeWritten_endsTheSessionAndKeepsTheFileAndTheReason)
 {
     class UnwritableToken final : public TokenRepository {
     public:
         const QString &token() const override { return m_token; }
-        bool setToken(const QString &) override { return false; }
+        bool setToken(const QString &token) override
+        {
+            m_token = token;
+            return writable;
+        }
         std::optional<WriteFailure> writeFailure() const override
         {
+            if (writable)
+                return std::nullopt;
             return WriteFailure{QStringLiteral("/srv/vesy/settings/1_settings_0.yaml"), QStringLiteral("Диск заполнен.")};
         }
+        bool writable = false;
 
     private:
         QString m_token = QStringLiteral("kept");
     };
     WpStoreLinks links = storeLinks();
-    links.token = std::make_shared<UnwritableToken>();
+    auto unwritable = std::make_shared<UnwritableToken>();
+    links.token = unwritable;
     WpStore failing(links);
+    failing.isLoggedIn.set(true);
+    failing.isAuthenticated.set(true);
     auto outcome = runVoid(failing.logout());
-    ASSERT_TRUE(outcome->failure);
-    EXPECT_EQ(errDescription(outcome->failure),
-              QStringLiteral("Не удалось сохранить пустой токен сервера в файл /srv/vesy/settings/1_settings_0.yaml:\r\n"
-                             "Диск заполнен."));
+    EXPECT_FALSE(outcome->failure);
+    EXPECT_FALSE(failing.isLoggedIn());
+    EXPECT_FALSE(failing.isAuthenticated());
+    EXPECT_TRUE(unwritable->token().isEmpty()) << "the session is not used again";
+    EXPECT_EQ(failing.tokenLeft(), std::optional(TokenRepository::WriteFailure{
+                                       QStringLiteral("/srv/vesy/settings/1_settings_0.yaml"), QStringLiteral("Диск заполнен.")}));
+
+    unwritable->writable = true;
+    runVoid(failing.logout());
+    EXPECT_EQ(failing.tokenLeft(), std::nullopt);
 }
 
 TEST_F(WpStoreSessionTest, getWpList_asksTheServerOnlyWhenAuthenticated)

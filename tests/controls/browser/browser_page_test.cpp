@@ -186,17 +186,22 @@ TEST_F(BrowserPageTest, signOut_clearsTheHookAndActivityAfterTheLogout_andGoesTo
     EXPECT_EQ(navigator->depth(), 1);
 }
 
-// A token that cannot be written fails the logout.
+// A token that cannot be written does not keep the weigher signed in: the
+// sign-out goes on to the sign-in page, whose card tells of the token left.
 class UnwritableToken final : public TokenRepository {
 public:
     const QString &token() const override { return m_token; }
-    bool setToken(const QString &) override { return false; }
+    bool setToken(const QString &token) override
+    {
+        m_token = token;
+        return false;
+    }
 
 private:
     QString m_token = QStringLiteral("kept");
 };
 
-TEST_F(BrowserPageTest, failedLogout_keepsThePageTheHookAndTheActivity)
+TEST_F(BrowserPageTest, logoutWhoseTokenIsNotWritten_stillSignsOut_andKeepsWhatItMet)
 {
     signInAs(true, false);
     WpStoreLinks links;
@@ -217,10 +222,11 @@ TEST_F(BrowserPageTest, failedLogout_keepsThePageTheHookAndTheActivity)
     vw::AppButton::tapHook()();
     auto outcome = startVoid(browser->onLogoutButtonPressedListener());
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 5000));
-    EXPECT_TRUE(outcome->failure) << "the failure reaches the caller";
-    EXPECT_TRUE(vw::AppButton::tapHook());
-    EXPECT_EQ(controller.lastActivity, clock.now());
-    EXPECT_EQ(navigator->currentName(), route::browser);
+    EXPECT_FALSE(outcome->failure) << "no failure is left for the unhandled-error dialog";
+    EXPECT_FALSE(vw::AppButton::tapHook());
+    EXPECT_FALSE(controller.lastActivity);
+    EXPECT_EQ(navigator->currentName(), route::login);
+    EXPECT_TRUE(failing->tokenLeft.value()) << "for the sign-in card";
     services.put<WpStore>(store);
 }
 

@@ -38,7 +38,13 @@ void TokenRepositoryYamlImpl::reload()
 {
     if (!m_file)
         throw std::logic_error("token repository used before init");
-    m_token = readToken(*m_file, m_file->readRaw().value_or(QByteArray()));
+    // What the file holds is unknown until it reads; a file that is not
+    // there holds no token.
+    m_held.reset();
+    const std::optional<QByteArray> raw = m_file->readRaw();
+    m_token = readToken(*m_file, raw.value_or(QByteArray()));
+    if (raw || !QFileInfo::exists(m_file->path()))
+        m_held = m_token;
 }
 
 QString TokenRepositoryYamlImpl::readToken(const EncryptedSettingsFile &file, const QByteArray &raw)
@@ -62,10 +68,18 @@ bool TokenRepositoryYamlImpl::setToken(const QString &token)
     if (!m_file)
         throw std::logic_error("token repository used before init");
     m_token = token;
+    // A token the file holds already is not written again: a disk that
+    // takes no write then refuses nothing (the start's sign-out empties a
+    // token that is most often empty already).
+    if (m_held == token) {
+        m_writeFailure.reset();
+        return true;
+    }
     YamlEmitter yaml;
     yaml.key(kTokenKey).text(token);
     QString error;
     if (m_file->write(yaml.result(), &error)) {
+        m_held = token;
         m_writeFailure.reset();
         return true;
     }

@@ -30,6 +30,7 @@ public:
     static QString readToken(const EncryptedSettingsFile &file, const QByteArray &raw);
 
     const QString &token() const override { return m_token; }
+    // Writes the file only when it does not hold that token already.
     bool setToken(const QString &token) override;
     std::optional<WriteFailure> writeFailure() const override { return m_writeFailure; }
 
@@ -39,6 +40,8 @@ private:
     std::shared_ptr<const FileWriter> m_writer;
     std::unique_ptr<EncryptedSettingsFile> m_file;
     QString m_token;
+    // The token the file is known to hold: what it read, or was last written.
+    std::optional<QString> m_held;
     std::optional<WriteFailure> m_writeFailure;
 };
 

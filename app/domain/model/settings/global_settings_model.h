@@ -66,6 +66,9 @@ DateTime settingsNeverTimestamp();
     /* The reference lists that failed load did not receive (their server    */ \
     /* operations, separated by commas), which its row names after a restart. */ \
     F(QString,   collectionsSyncFailedSteps,          QString(),                 126, Text,         missing(""),               0,  0, set, unbounded, none) \
+    /* The document kinds that failed download did not receive (their step  */ \
+    /* names, separated by commas), which its row names after a restart.    */ \
+    F(QString,   docsBaseSyncFailedKinds,             QString(),                 128, Text,         missing(""),               0,  0, set, unbounded, none) \
     O(DateTime,  docsBaseFullSyncTimestamp,           std::nullopt,               77, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded, none) \
     O(DateTime,  docsBaseHreestrSyncTimestamp,        std::nullopt,               59, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded, none) \
     O(DateTime,  docsBaseHreestrReisSyncTimestamp,    std::nullopt,               60, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded, none) \

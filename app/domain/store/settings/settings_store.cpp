@@ -77,6 +77,7 @@ QCoro::Task<> SettingsStore::realoadSettings(ReloadFlags flags)
                 .docsBaseSyncFailed = false,
                 .collectionsSyncFailed = false,
                 .collectionsSyncFailedSteps = QString(),
+                .docsBaseSyncFailedKinds = QString(),
                 .docsBaseFullSyncTimestamp = d.docsBaseFullSyncTimestamp,
                 .docsBaseHreestrSyncTimestamp = std::nullopt,
                 .docsBaseHreestrReisSyncTimestamp = std::nullopt,

@@ -29,7 +29,8 @@ QCoro::Task<> write(SettingsStore &settings, SettingsStore::GlobalArgs changes, 
     }
 }
 
-// The server operations of the lists a load did not receive, as stored.
+// The server operations of the lists a load did not receive, or the step
+// names of the kinds a download did not, as stored.
 QString stepsText(const QStringList &steps)
 {
     return steps.join(u',');
@@ -46,7 +47,7 @@ constexpr const char *kDocumentsUnsaved = "Итог синхронизации �
 
 SyncOutcomeRecord::SyncOutcomeRecord(SettingsStore &settings, WpCollsLoader &references, WpDocsSender &sender,
                                      WpDocsLoader &loader)
-    : m_settings(settings), m_references(references), m_sender(sender)
+    : m_settings(settings), m_references(references), m_sender(sender), m_loader(loader)
 {
     const GlobalSettingsModel &last = settings.global();
     if (last.collectionsSyncFailed) {
@@ -59,8 +60,10 @@ SyncOutcomeRecord::SyncOutcomeRecord(SettingsStore &settings, WpCollsLoader &ref
         sender.lastRunEnd.set(last.docsSendLastRunEnd);
     if (last.docsSendFailed)
         sender.progress.set(-100);
-    if (last.docsBaseSyncFailed)
+    if (last.docsBaseSyncFailed) {
+        loader.docBaseSyncFailedKinds.set(stepsOf(last.docsBaseSyncFailedKinds));
         loader.docBaseSyncProgress.set(-100);
+    }
     // A run's progress may stand at 100 or -100 before its end is set, and its
     // end may be set with the progress already final: either change writes.
     m_subscriptions.push_back(sender.progress.subscribe([this](int progress) {
@@ -94,20 +97,16 @@ void SyncOutcomeRecord::sendFinished(bool failed)
     runDetached(write(m_settings, std::move(changes), kDocumentsUnsaved));
 }
 
-void SyncOutcomeRecord::recordFailure(bool GlobalSettingsModel::*stored, Arg<bool, false> SettingsStore::GlobalArgs::*change,
-                                      bool failed, const char *unsaved)
-{
-    if (m_settings.global().*stored == failed)
-        return;
-    SettingsStore::GlobalArgs changes;
-    changes.*change = failed;
-    runDetached(write(m_settings, std::move(changes), unsaved));
-}
-
 void SyncOutcomeRecord::downloadFinished(bool failed)
 {
-    recordFailure(&GlobalSettingsModel::docsBaseSyncFailed, &SettingsStore::GlobalArgs::docsBaseSyncFailed, failed,
-                  kDocumentsUnsaved);
+    const QString kinds = failed ? stepsText(m_loader.docBaseSyncFailedKinds.value()) : QString();
+    const GlobalSettingsModel &stored = m_settings.global();
+    if (stored.docsBaseSyncFailed == failed && stored.docsBaseSyncFailedKinds == kinds)
+        return;
+    SettingsStore::GlobalArgs changes;
+    changes.docsBaseSyncFailed = failed;
+    changes.docsBaseSyncFailedKinds = kinds;
+    runDetached(write(m_settings, std::move(changes), kDocumentsUnsaved));
 }
 
 void SyncOutcomeRecord::referencesFinished(bool failed)

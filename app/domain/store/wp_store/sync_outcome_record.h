@@ -14,11 +14,12 @@ class WpDocsSender;
 
 // Keeps what the welcome screen shows of the last reference load, document
 // send and document download across a restart: the end of the last send of
-// either queue, whether the last load, send and download failed, and which
-// reference lists a failed load did not receive (the reference loader keeps
-// its end itself). At its start it gives the loaders
-// and the sender what the last run of the program left; from then on every
-// finished run is written to the global settings. A failed run is thus still
+// either queue, whether the last load, send and download failed, which
+// reference lists a failed load did not receive and which document kinds a
+// failed download did not (the reference loader keeps its end itself). At
+// its start it gives the loaders and the sender what the last run of the
+// program left; from then on every finished run is written to the global
+// settings. A failed run is thus still
 // shown as failed after a restart, never as a success.
 class SyncOutcomeRecord final {
 public:
@@ -30,13 +31,11 @@ private:
     void sendFinished(bool failed);
     void downloadFinished(bool failed);
     void referencesFinished(bool failed);
-    // Writes whether the run failed when the settings hold otherwise.
-    void recordFailure(bool GlobalSettingsModel::*stored, Arg<bool, false> SettingsStore::GlobalArgs::*change,
-                       bool failed, const char *unsaved);
 
     SettingsStore &m_settings;
     WpCollsLoader &m_references;
     WpDocsSender &m_sender;
+    WpDocsLoader &m_loader;
     std::vector<Subscription> m_subscriptions;
 };
 

@@ -5,6 +5,7 @@
 #include "domain/model/reference/person_model.h"
 #include "domain/model/reference/zsk_model.h"
 #include "domain/repository/reference_data_repository.h"
+#include "domain/repository/token_repository.h"
 #include "domain/store/rfid/rfid_reference_lists.h"
 #include "utils/obs.h"
 
@@ -133,9 +134,14 @@ public:
     // file's PIN must be the same text, so "0042" matches only "0042".
     // True when a person is signed in (with `app` off: the server accepted).
     QCoro::Task<bool> auth(QString login, QString pin, AuthOptions options = {}, AuthCallback onUser = {});
-    // Clears the session flags and the stored server token. A token that
-    // cannot be written is logged and thrown on.
+    // Clears the session flags and the stored server token. A token file
+    // that cannot be written does not keep the person signed in: the
+    // session ends in memory all the same, and what the write met is kept
+    // in tokenLeft for the sign-in page to tell.
     QCoro::Task<> logout();
+    // The token file the last sign-out could not empty, and why; none when
+    // it was emptied (or held no token).
+    Obs<std::optional<TokenRepository::WriteFailure>> tokenLeft;
     // The weighing points an administrator may choose; empty unless the
     // session is authenticated.
     QCoro::Task<QList<AdmWeightZoneModel>> getWpList();

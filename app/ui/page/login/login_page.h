@@ -46,6 +46,8 @@ public:
     vw::AppButton *signInButton() { return ensureCard(), m_signInButton; }
     QWidget *moreLoginButton() { return ensureCard(), m_moreLogin; }
     vw::AppButton *pinEyeButton() { return ensureCard(), m_eye; }
+    // The card's red line under the fields (hidden while there is none).
+    QLabel *errorLine() { return ensureCard(), m_error; }
     QWidget *card() const;
     WeighingSelectionView *selectionView() { return ensureCard(), m_selection; }
     // Which of the three is in front: 0 progress, 1 check mark, 2 card.

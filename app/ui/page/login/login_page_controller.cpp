@@ -62,6 +62,30 @@ QCoro::Task<bool> done(QCoro::Task<> task)
     co_return true;
 }
 
+// A writer's reason as the card says it: what the disk or file is, and what
+// to do about it.
+struct DiskAdvice {
+    QString what;   // "диск заполнен"
+    QString todo;   // "Освободите место на диске"
+};
+
+DiskAdvice diskAdvice(QString reason)
+{
+    if (reason == QStringLiteral("Диск заполнен."))
+        return {QStringLiteral("диск заполнен"), QStringLiteral("Освободите место на диске")};
+    if (reason == QStringLiteral("Диск доступен только для чтения."))
+        return {QStringLiteral("диск доступен только для чтения"), QStringLiteral("Сделайте диск доступным для записи")};
+    if (reason == QStringLiteral("Нет прав на запись файла."))
+        return {QStringLiteral("нет прав на запись файла"),
+                QStringLiteral("Дайте пользователю, от имени которого запущена программа, права на запись этого файла "
+                               "и его папки")};
+    if (reason.endsWith(u'.'))
+        reason.chop(1);
+    if (!reason.isEmpty())
+        reason[0] = reason[0].toLower();
+    return {reason, QStringLiteral("Проверьте место на диске и права на этот файл и его папку")};
+}
+
 } // namespace
 
 namespace {
@@ -155,6 +179,12 @@ bool LoginPageController::bindServices()
     isInitialized.set(true);
     const auto &user = m_session->currentUser ? m_session->currentUser->value() : std::nullopt;
     setLogin(user && user->login ? *user->login : QString());
+    // A sign-out (or the start's) that could not empty the token file is
+    // told where the weigher now is.
+    if (m_session->tokenLeft && m_session->tokenLeft->value()) {
+        const TokenRepository::WriteFailure &left = *m_session->tokenLeft->value();
+        signInErrorText.set(tokenLeftText(left.file, left.reason));
+    }
     return true;
 }
 
@@ -261,6 +291,20 @@ PageMessage LoginPageController::emptySettingsMessage(const QString &file)
                        .text = QStringLiteral("Файл настроек %1 пуст. Настройки начаты со значений по умолчанию: "
                                               "проверьте язык, адрес сервера и путь к базе данных.")
                                    .arg(file)};
+}
+
+QString LoginPageController::signInUnsavedText(const QString &file, const QString &reason)
+{
+    const DiskAdvice advice = diskAdvice(reason);
+    return QStringLiteral("Вход не выполнен: %1 (%2). %3 и войдите снова.").arg(advice.what, file, advice.todo);
+}
+
+QString LoginPageController::tokenLeftText(const QString &file, const QString &reason)
+{
+    const DiskAdvice advice = diskAdvice(reason);
+    return QStringLiteral("Выход выполнен, но токен сервера не удалён из файла %1: %2. %3: при следующем запуске "
+                          "программы токен будет удалён.")
+        .arg(file, advice.what, advice.todo);
 }
 
 PageMessage LoginPageController::emptyDatabaseMessage(const QString &file)
@@ -372,6 +416,21 @@ QCoro::Task<> LoginPageController::signIn()
     SignInSession::OnUser onUser = [this](const PersonModel &person) { return onUserReaction(person); };
     const auto result = co_await m_life.guard(attempt(m_session->auth(std::move(request), std::move(onUser))));
 
+    // A settings file that does not take the sign-in: the card says so and
+    // what to do, in the words of the sign-in.
+    if (result.failure) {
+        std::optional<QString> unsaved;
+        try {
+            std::rethrow_exception(result.failure);
+        } catch (const SettingsWriteError &e) {
+            unsaved = signInUnsavedText(e.file(), e.reason());
+        } catch (...) {
+        }
+        if (unsaved) {
+            signInErrorText.set(unsaved);
+            co_return;
+        }
+    }
     // A wrong login or PIN is told by the server's error code, not by its text.
     const bool authFailure = result.failure && isServerAuthorizationFailure(result.failure);
     if (result.failure)

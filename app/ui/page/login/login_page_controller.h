@@ -64,6 +64,12 @@ public:
     static PageMessage settingsAccessMessage(const SettingsFileAccess &access);
     static PageMessage emptySettingsMessage(const QString &file);
     static PageMessage emptyDatabaseMessage(const QString &file);
+    // The card's line when the settings file did not take the sign-in, and
+    // when the last sign-out could not empty the token file: what happened,
+    // the file, and what to do. `reason` is a writer's sentence ("Диск
+    // заполнен.").
+    static QString signInUnsavedText(const QString &file, const QString &reason);
+    static QString tokenLeftText(const QString &file, const QString &reason);
 
     const int preset;
 

@@ -2,6 +2,7 @@
 
 #include "domain/model/reference/person_model.h"
 #include "domain/model/reference/weight_zone_model.h"
+#include "domain/repository/token_repository.h"
 #include "utils/obs.h"
 
 #include <QCoro/QCoroTask>
@@ -34,6 +35,8 @@ struct SignInSession {
     // Downloads the persons list into the persons file.
     std::function<QCoro::Task<bool>()> updatePersonal;
     Obs<std::optional<PersonModel>> *currentUser = nullptr;
+    // The token file the last sign-out could not empty, and why.
+    Obs<std::optional<TokenRepository::WriteFailure>> *tokenLeft = nullptr;
     ObsList<PersonModel> *personList = nullptr;
 };
 
