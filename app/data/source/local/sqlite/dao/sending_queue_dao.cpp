@@ -1,11 +1,13 @@
 #include "data/source/local/sqlite/dao/sending_queue_dao.h"
 
 #include "data/source/local/sqlite/dao/dao_core.h"
+#include "data/source/local/sqlite/dao/sending_queue_ids.h"
 #include "data/source/local/sqlite/tables/doc_mod_tables.h"
 #include "data/source/local/sqlite/tables/sys_sending_queue.h"
 #include "domain/model/document_links.h"
 
 #include "utils/json.h"
+#include "utils/json_depth.h"
 
 #include <QSet>
 
@@ -103,10 +105,7 @@ struct AttemptMarks {
 // the program reaches this place, and a stored one beyond it is damage (the
 // next step past the largest number would not even be a number).
 constexpr qint64 kSequenceLimit = qint64(1) << 62;
-// No run reaches this many entries or local rows either: an entry's own id,
-// or the local id it names, beyond it is damage. Below the largest number
-// there is room for the entries still to come.
-constexpr qint64 kIdLimit = qint64(1) << 62;
+using queue_ids::kIdLimit;
 // A kind code is a small number; one beyond 32 bits is the code of no kind
 // of any build (a code of a newer build's kind is a small number too).
 constexpr qint64 kKindLimit = qint64(1) << 31;
@@ -168,39 +167,6 @@ AttemptMarks marksOf(const DaoCore &core, IDocumentType kind, qint64 localId)
     return marks;
 }
 
-std::optional<qint64> firstNumber(db::SqliteConnection &conn, const std::string &sql,
-                                  const std::vector<db::DbValue> &values)
-{
-    db::Query q = conn.query(sql, std::span<const db::DbValue>(values));
-    if (q.next() && !q.isNull(0))
-        return q.int64(0);
-    return std::nullopt;
-}
-
-// The id the next entry of the queue takes when a damaged row holds an id
-// beyond any run's (the largest one makes the table's own numbering fail
-// every insert as "database or disk is full"): the next after the largest
-// this table gave below that limit (its own mark, or, where the damaged row
-// moved that mark too, the largest id it holds below it), so that the
-// entries keep their order and an id once given is not given again. None
-// while no such row is there: the table numbers the entry itself.
-template <typename T>
-std::optional<qint64> idPastDamage(const DaoCore &core)
-{
-    db::SqliteConnection &conn = core.connection();
-    const std::string table(T::kDecl.sqlName);
-    const std::optional<qint64> largest = firstNumber(conn, "SELECT max(id) FROM " + table, {});
-    if (!largest || *largest <= kIdLimit)
-        return std::nullopt;
-    const std::vector<db::DbValue> below{kIdLimit};
-    qint64 last = firstNumber(conn, "SELECT max(id) FROM " + table + " WHERE id <= ?", below).value_or(0);
-    // The table's own mark of the largest id it gave, unless the damage moved it too.
-    const std::vector<db::DbValue> mark{db::DbValue(QString::fromStdString(table)), kIdLimit};
-    last = std::max(last, firstNumber(conn, "SELECT seq FROM sqlite_sequence WHERE name = ? AND seq <= ?", mark)
-                              .value_or(0));
-    return last + 1;
-}
-
 template <typename T>
 void insertEntry(const DaoCore &core, IDocumentType kind, qint64 localId, const AttemptMarks &marks = {})
 {
@@ -216,16 +182,10 @@ void insertEntry(const DaoCore &core, IDocumentType kind, qint64 localId, const 
         .otherChangeEnd = marks.otherChangeEnd,
     });
     db::Transaction tx(core.connection());
-    const std::optional<qint64> id = idPastDamage<T>(core);
-    if (id)
-        entry.id = *id;
+    const qint64 id = queue_ids::next(core.connection(), T::kDecl.sqlName);
+    entry.id = id;
     db::insert(core.connection(), entry);
-    if (id) {
-        // The table's mark follows the ids given past the damage, for the next one.
-        const std::vector<db::DbValue> values{*id, db::DbValue(QString::fromStdString(std::string(T::kDecl.sqlName)))};
-        core.connection().exec("UPDATE sqlite_sequence SET seq = ? WHERE name = ?",
-                               std::span<const db::DbValue>(values));
-    }
+    queue_ids::given(core.connection(), T::kDecl.sqlName, id);
     tx.commit();
 }
 
