@@ -305,26 +305,42 @@ TEST_F(SendingQueueTest, otherChangeEnd_staysWithTheDocumentsWaitingWorkAndNever
     EXPECT_TRUE(repo->getOtherChangeEnds(IDocumentType::outcome).isEmpty());
 }
 
-// Kinds 9, 10, 12 and 14, negative ones and 27 on are no kinds of this build.
-TEST_F(SendingQueueTest, readingDropsEntriesOfUnknownKinds_inBothQueues)
+// Kinds 9, 10, 12 and 14, negative ones and 27 on are no kinds of this build
+// (a newer build's changes): no read of either queue returns them, none
+// removes them, and each is named with its kind for the build that knows it.
+TEST_F(SendingQueueTest, entriesOfUnknownKinds_arePassedByLeftAndNamed_inBothQueues)
 {
     for (qint64 kind : {13, 9, 7, 27, -1, 14})
         addShort(kind, 1);
-    for (qint64 kind : {12, 26, 10})
+    for (qint64 kind : {12, 26, 40})
         addLong(kind, 2);
 
-    const QList<SendingQueueElementModel> shortQueue = repo->getSendingShortQueue();
-    ASSERT_EQ(shortQueue.size(), 2);
-    EXPECT_EQ(shortQueue[0].docType, IDocumentType::outcome);
-    EXPECT_EQ(shortQueue[1].docType, IDocumentType::hreestrReis);
-    EXPECT_LT(shortQueue[0].id, shortQueue[1].id);
-    EXPECT_EQ(count("SELECT count(*) FROM sys_sending_short_queue"), 2);
+    for (int read = 0; read < 2; ++read) {
+        const QList<SendingQueueElementModel> shortQueue = repo->getSendingShortQueue();
+        ASSERT_EQ(shortQueue.size(), 2);
+        EXPECT_EQ(shortQueue[0].docType, IDocumentType::outcome);
+        EXPECT_EQ(shortQueue[1].docType, IDocumentType::hreestrReis);
+        EXPECT_LT(shortQueue[0].id, shortQueue[1].id);
+        const QList<SendingQueueElementModel> longQueue = repo->getSendingQueue();
+        ASSERT_EQ(longQueue.size(), 1);
+        EXPECT_EQ(longQueue[0].docType, IDocumentType::hreestrConGroup);
+        EXPECT_EQ(longQueue[0].docId, 2);
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM sys_sending_short_queue"), 6);
+    EXPECT_EQ(count("SELECT count(*) FROM sys_sending_queue"), 3);
 
-    const QList<SendingQueueElementModel> longQueue = repo->getSendingQueue();
-    ASSERT_EQ(longQueue.size(), 1);
-    EXPECT_EQ(longQueue[0].docType, IDocumentType::hreestrConGroup);
-    EXPECT_EQ(longQueue[0].docId, 2);
-    EXPECT_EQ(count("SELECT count(*) FROM sys_sending_queue"), 1);
+    QList<std::tuple<bool, qint64, qint64>> named;
+    for (const UnreadableQueueRowModel &row : repo->getUnreadableSendingQueueRows()) {
+        EXPECT_TRUE(row.unknownKind);
+        EXPECT_EQ(row.column, QStringLiteral("doc_type"));
+        EXPECT_EQ(count(row.longTerm ? "SELECT count(*) FROM sys_sending_queue WHERE id = ?"
+                                     : "SELECT count(*) FROM sys_sending_short_queue WHERE id = ?",
+                        {row.id}),
+                  1);
+        named.append({row.longTerm, row.docType.value_or(0), row.docLocalId.value_or(0)});
+    }
+    EXPECT_EQ(named, (QList<std::tuple<bool, qint64, qint64>>{
+                         {false, 9, 1}, {false, 27, 1}, {false, -1, 1}, {false, 14, 1}, {true, 12, 2}, {true, 40, 2}}));
 }
 
 // A row with a cell its column cannot hold (a text or a real where a time or

@@ -201,23 +201,14 @@ void removeOneEntry(const DaoCore &core, IDocumentType kind, qint64 localId)
 template <typename T>
 QList<SendingQueueElementModel> readQueue(const DaoCore &core)
 {
-    auto rows = readableRows<T>(core, "ORDER BY id");
-    QList<qint64> unknown;
-    for (const auto &r : rows) {
-        if (!IDocumentType::isMember(r.docType))
-            unknown.append(r.id);
-    }
-    // This build cannot send an entry of a kind it does not know (one left by
-    // a newer build); dropping it keeps the sender from failing on it on
-    // every run.
-    if (!unknown.isEmpty()) {
-        core.deleteByIds<T>(unknown);
-        rows = readableRows<T>(core, "ORDER BY id");
-    }
+    // An entry of a kind this build does not know (a newer build's change)
+    // is passed by and left for the build that knows it (named among the
+    // rows this build cannot read).
     QList<SendingQueueElementModel> out;
-    out.reserve(qsizetype(rows.size()));
-    for (const auto &r : rows)
-        out.append({.id = r.id, .docType = IDocumentType::fromIndex(r.docType), .docId = r.docLocalId});
+    for (const auto &r : readableRows<T>(core, "ORDER BY id")) {
+        if (IDocumentType::isMember(r.docType))
+            out.append({.id = r.id, .docType = IDocumentType::fromIndex(r.docType), .docId = r.docLocalId});
+    }
     return out;
 }
 
@@ -608,7 +599,8 @@ QList<UnreadableQueueRowModel> SendingQueueDao::getUnreadableSendingQueueRows() 
             const db::ResultRow raw = q.row();
             std::optional<typename T::Row> row;
             const std::optional<std::string> column = unreadableColumn(raw, row);
-            if (!column)
+            const bool unknownKind = !column && !IDocumentType::isMember(row->docType);
+            if (!column && !unknownKind)
                 continue;
             // The id is the table's row id, always a number; the others are
             // taken where they are numbers.
@@ -621,7 +613,8 @@ QList<UnreadableQueueRowModel> SendingQueueDao::getUnreadableSendingQueueRows() 
                         .id = number("id").value_or(0),
                         .docType = number("doc_type"),
                         .docLocalId = number("doc_local_id"),
-                        .column = QString::fromStdString(*column)});
+                        .column = QString::fromStdString(column.value_or("doc_type")),
+                        .unknownKind = unknownKind});
         }
     };
     read.template operator()<SysSendingShortQueue>(false);

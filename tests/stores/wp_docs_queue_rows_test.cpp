@@ -1,0 +1,91 @@
+// What the document downloads and sends do with sending-queue rows this
+// build cannot take as they stand (a newer build's changes, damaged request
+// bodies) and with the search for creates whose answer was lost: such a row
+// is left as it is and named, and nothing of it stops the rest.
+
+#include "domain/store/wp_store/wp_docs_loader.h"
+#include "domain/store/wp_store/wp_docs_sender.h"
+#include "domain/store/wp_store/wp_store.h"
+
+#include "stores_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vm::test {
+namespace {
+
+class WpDocsQueueRowsTest : public SignedInStoresTest {
+protected:
+    void SetUp() override
+    {
+        SignedInStoresTest::SetUp();
+        server.store().now = [this] { return clock.now().toQDateTime(); };
+        server.store().seed(R"({"get_drivers": [], "get_parties": []})");
+    }
+
+    qsizetype shortQueue() { return repo->getSendingShortQueue().size(); }
+    qsizetype longQueue() { return repo->getSendingQueue().size(); }
+    bool send() { return valueOf(run(store->docsShortSendingSynchronize())); }
+    bool download()
+    {
+        const bool ok = valueOf(run(store->docsBaseSynchronize()));
+        EXPECT_TRUE(ok) << qPrintable(errDescription(store->docsLoader().docBaseSyncException.value()));
+        return ok;
+    }
+};
+
+// Changes of kinds this build does not know, queued by a newer build that
+// wrote the file (kinds 27 and 40, in either queue): every send and download
+// passes them by and leaves them as they are, for the build that knows them,
+// and the download names each among the records that need attention; the
+// shipments around them go.
+TEST_F(WpDocsQueueRowsTest, queuedChangesOfKindsThisBuildDoesNotKnow_areLeftForTheBuildThatKnowsThemAndNamed)
+{
+    const qint64 before = repo->addDocOutcome(closedShipment(201));
+    raw().exec("INSERT INTO sys_sending_short_queue (doc_type, doc_local_id, create_timestamp) VALUES (27, 5, 0)");
+    raw().exec("INSERT INTO sys_sending_queue (doc_type, doc_local_id, create_timestamp, attempt_timestamp) "
+               "VALUES (40, 8, 0, 100)");
+    const auto rows = [&] {
+        QStringList out;
+        for (const char *table : {"sys_sending_short_queue", "sys_sending_queue"}) {
+            db::Query q = raw().query(std::string("SELECT id, quote(doc_local_id) || quote(create_timestamp) || "
+                                                  "quote(attempt_timestamp) FROM ")
+                                          + table + " WHERE doc_type IN (27, 40) ORDER BY id",
+                                      {});
+            while (q.next())
+                out.append(QString::number(q.int64(0)) + u' ' + q.text(1));
+        }
+        return out;
+    };
+    const QStringList kept = rows();
+    ASSERT_EQ(kept.size(), 2);
+    const qint64 after = repo->addDocOutcome(closedShipment(202));
+
+    EXPECT_TRUE(send()) << qPrintable(errDescription(store->docsSender().exception()));
+    EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())))
+        << qPrintable(errDescription(store->docsLoader().docBaseSyncException.value()));
+    EXPECT_TRUE(repo->getDocOutcome(before)->serverId);
+    EXPECT_TRUE(repo->getDocOutcome(after)->serverId);
+    EXPECT_EQ(rows(), kept);
+    const QStringList named = store->docsLoader().unstoredRecords.value();
+    const auto ids = [&](const char *table) {
+        return std::get<qint64>(
+            raw().scalar((std::string("SELECT id FROM ") + table + " WHERE doc_type IN (27, 40)").c_str()));
+    };
+    for (const QString &text :
+         {QString::fromUtf8("Запись очереди на отправку № %1 (документ №5): изменение вида 27 этой сборке "
+                            "неизвестно; она оставлена как есть для сборки, которая его знает")
+              .arg(ids("sys_sending_short_queue")),
+          QString::fromUtf8("Запись долгосрочной очереди на отправку № %1 (документ №8): изменение вида 40 этой "
+                            "сборке неизвестно; она оставлена как есть для сборки, которая его знает")
+              .arg(ids("sys_sending_queue"))})
+        EXPECT_TRUE(named.contains(text)) << qPrintable(named.join(u'\n'));
+    EXPECT_EQ(shortQueue() + longQueue(), 0);
+}
+
+} // namespace
+} // namespace vm::test
