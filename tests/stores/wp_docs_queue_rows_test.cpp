@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace vm::test {
@@ -85,6 +86,70 @@ TEST_F(WpDocsQueueRowsTest, queuedChangesOfKindsThisBuildDoesNotKnow_areLeftForT
               .arg(ids("sys_sending_queue"))})
         EXPECT_TRUE(named.contains(text)) << qPrintable(named.join(u'\n'));
     EXPECT_EQ(shortQueue() + longQueue(), 0);
+}
+
+// A shipment order whose create the server took without its answer
+// arriving, the request body kept with its mark damaged (a cell of the
+// queue's bodies that is no list, a body that is no JSON or not the order's,
+// one nested past any reader): the download passes that body by in the
+// search for lost creates and names it, the rest of the download goes, and
+// the order, still as it was sent, takes the server's record.
+TEST_F(WpDocsQueueRowsTest, aKeptRequestBodyThatDoesNotRead_isPassedByInTheSearchForLostCreatesAndNamed)
+{
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    struct Damage {
+        const char *what;
+        QString cell;
+    };
+    const Damage damages[] = {
+        {"no JSON", QStringLiteral("{не JSON")},
+        {"no list", QStringLiteral("{\"a\": 1}")},
+        {"a body that is a number", QStringLiteral("[5]")},
+        {"a body that is no JSON", QStringLiteral("[\"{\\\"_1\\\": \"]")},
+        {"a body that is a list", QStringLiteral("[\"[1, 2]\"]")},
+        {"a body that is null", QStringLiteral("[\"null\"]")},
+        {"a body whose member is of another type", QStringLiteral("[\"{\\\"materialId\\\": \\\"семьсот\\\"}\"]")},
+        {"a body nested past any reader", QString::fromStdString("[\"{\\\"materialId\\\": " + deep + "}\"]")},
+        {"a cell nested past any reader", QString::fromStdString(deep)},
+    };
+    qint64 material = 960;
+    for (const Damage &d : damages) {
+        SCOPED_TRACE(d.what);
+        OutcomeTaskModel order = shipmentOrder();
+        order.materialId = ++material;
+        const qint64 id = repo->addDocOutcomeTask(order);
+        const QString create = QStringLiteral("create_outcome_task");
+        server.wrap(create, [create](const Json &body, CentralServerStandIn &s, const CentralServerStandIn::Handler &take,
+                                     CentralServerStandIn::Responder answer) {
+            s.unwrap(create);
+            take(body, s);
+            answer(StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
+        });
+        EXPECT_FALSE(send());
+        const qint64 serverId =
+            server.store().value(QStringLiteral("get_outcome_task_list_v2")).back()["_0"].get<qint64>();
+        ASSERT_EQ(raw().exec("UPDATE sys_sending_queue SET attempt_bodies = ? WHERE doc_type = 20 AND doc_local_id = ?",
+                             {d.cell, id})
+                      + raw().exec("UPDATE sys_sending_short_queue SET attempt_bodies = ? WHERE doc_type = 20 AND "
+                                   "doc_local_id = ?",
+                                   {d.cell, id}),
+                  1);
+
+        clock.advanceMs(60000);
+        ASSERT_TRUE(download());
+        EXPECT_EQ(repo->getDocOutcomeTask(id)->serverId, serverId);
+        const QString named = QString::fromUtf8("Отправленные данные документа (вид документа 20, №%1) не читаются и "
+                                                "не учтены при поиске его записи на сервере")
+                                  .arg(id);
+        const QStringList attention = store->docsLoader().unstoredRecords.value();
+        EXPECT_TRUE(std::ranges::any_of(attention, [&](const QString &t) { return t.startsWith(named); }))
+            << qPrintable(attention.join(u'\n'));
+        EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+        EXPECT_EQ(shortQueue() + longQueue(), 0);
+        EXPECT_EQ(server.store().value(QStringLiteral("get_outcome_task_list_v2")).back()["_0"], serverId)
+            << "the order is not created again";
+    }
 }
 
 } // namespace

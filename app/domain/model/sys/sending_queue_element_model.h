@@ -42,6 +42,9 @@ struct SendingAttemptModel final {
     std::optional<qint64> endSequence;
     // When the first of those requests left, on this computer's clock.
     std::optional<DateTime> beginTimestamp;
+    // Some of what those requests carried was kept in a cell that does not
+    // read (a damaged file): `bodies` holds what does.
+    bool unreadBodies = false;
 
     bool operator==(const SendingAttemptModel &) const = default;
 };

@@ -22,23 +22,29 @@ namespace vm {
 
 namespace {
 
-// The bodies column: a JSON array of texts; none for an empty list.
-QList<QString> bodiesOf(const std::optional<QString> &column)
+// The bodies column: a JSON array of texts; none for an empty list. What of
+// a damaged column is no text is left out, and `damaged` says so: the row
+// then stands for what was sent, and the search for the record of a lost
+// create names it.
+QList<QString> bodiesOf(const std::optional<QString> &column, bool *damaged = nullptr)
 {
     QList<QString> out;
     if (!column || column->isEmpty())
         return out;
+    bool whole = false;
     try {
-        const Json all = jsonFromText(*column);
-        if (all.is_array()) {
-            for (const Json &body : all) {
-                if (body.is_string())
-                    out.append(body.get<QString>());
-            }
+        // Nested deeper than any list of bodies: refused before anything recurses over it.
+        const Json all = jsonNestingDepth(column->toUtf8()) <= kMaxServerAnswerDepth ? jsonFromText(*column) : Json();
+        whole = all.is_array();
+        for (const Json &body : whole ? all : Json::array()) {
+            whole = whole && body.is_string();
+            if (body.is_string())
+                out.append(body.get<QString>());
         }
     } catch (const std::exception &) {
-        // A damaged column tells nothing: the row then stands for what was sent.
     }
+    if (damaged && !whole)
+        *damaged = true;
     return out;
 }
 std::optional<QString> bodiesColumn(const QList<QString> &bodies)
@@ -69,6 +75,8 @@ struct AttemptMarks {
     std::optional<QString> refusal;
     // The latest end of a request of another change of the document.
     std::optional<DateTime> otherChangeEnd;
+    // A kept bodies cell of the object's entries does not read.
+    bool unreadBodies = false;
 
     template <typename Row>
     void addRow(const Row &r)
@@ -90,7 +98,7 @@ struct AttemptMarks {
     {
         if (!otherBegun)
             return;
-        addBodies(bodies, bodiesOf(otherBodies));
+        addBodies(bodies, bodiesOf(otherBodies, &unreadBodies));
         const bool wasMarked = begun.has_value();
         if (!begun || otherBegun->isBefore(*begun))
             begun = otherBegun;
@@ -524,7 +532,8 @@ QList<SendingAttemptModel> SendingQueueDao::getSendingAttempts(IDocumentType doc
                     .endTimestamp = marks.ended,
                     .bodies = marks.bodies,
                     .endSequence = marks.ended ? marks.sequence : std::nullopt,
-                    .beginTimestamp = marks.begun});
+                    .beginTimestamp = marks.begun,
+                    .unreadBodies = marks.unreadBodies});
     return out;
 }
 
