@@ -152,5 +152,49 @@ TEST_F(WpDocsQueueRowsTest, aKeptRequestBodyThatDoesNotRead_isPassedByInTheSearc
     }
 }
 
+// Two parties made here alike in all their create sends (two lots of one
+// farm on one day): the first sent, and then still marked as a kill between
+// storing its server id and removing its entry leaves it; the second's
+// create taken and its answer lost. The reference lists give the second its
+// record, and the first keeps its own.
+TEST_F(WpDocsQueueRowsTest, aPartyMadeHereThatHoldsItsServerId_takesNoOtherListedRecord)
+{
+    NewPartyModel party;
+    party.jurpersonId = 5;
+    party.agnId = 6;
+    party.fondId = 7;
+    party.incomeDate = DateTime::fromParts(2024, 5, 3);
+    const qint64 first = repo->addNewParty(party);
+    EXPECT_TRUE(send()) << qPrintable(errDescription(store->docsSender().exception()));
+    const std::optional<qint64> firstServerId = repo->getNewParty(first)->serverId;
+    ASSERT_TRUE(firstServerId);
+
+    const qint64 second = repo->addNewParty(party);
+    const QString create = QStringLiteral("create_party");
+    server.wrap(create, [create](const Json &body, CentralServerStandIn &s, const CentralServerStandIn::Handler &take,
+                                 CentralServerStandIn::Responder answer) {
+        s.unwrap(create);
+        take(body, s);
+        answer(StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
+    });
+    EXPECT_FALSE(send());
+    ASSERT_FALSE(repo->getNewParty(second)->serverId);
+    const Json &listed = server.store().value(QStringLiteral("get_parties"));
+    ASSERT_EQ(listed.size(), 2u);
+    const qint64 secondServerId = listed.back()["_0"].get<qint64>();
+    ASSERT_NE(secondServerId, *firstServerId);
+    raw().exec("INSERT INTO sys_sending_short_queue (doc_type, doc_local_id, create_timestamp, attempt_timestamp) "
+               "VALUES (1, ?, 0, 100)",
+               {first});
+    ASSERT_EQ(repo->getSendingAttempts(IDocumentType::newParty).size(), 2);
+
+    clock.advanceMs(1000);
+    EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    EXPECT_EQ(repo->getNewParty(first)->serverId, firstServerId);
+    EXPECT_EQ(repo->getNewParty(second)->serverId, secondServerId);
+    EXPECT_EQ(server.store().value(QStringLiteral("get_parties")).size(), 2u);
+}
+
 } // namespace
 } // namespace vm::test
