@@ -71,7 +71,7 @@ TEST_F(WpDocsQueueRowsTest, queuedChangesOfKindsThisBuildDoesNotKnow_areLeftForT
         << qPrintable(errDescription(store->docsLoader().docBaseSyncException.value()));
     EXPECT_TRUE(repo->getDocOutcome(before)->serverId);
     EXPECT_TRUE(repo->getDocOutcome(after)->serverId);
-    EXPECT_EQ(rows(), kept);
+    ASSERT_EQ(rows(), kept);
     const QStringList named = store->docsLoader().unstoredRecords.value();
     const auto ids = [&](const char *table) {
         return std::get<qint64>(
