@@ -162,10 +162,10 @@ public:
             for (qsizetype i = 0; i < locals.size(); ++i) {
                 if (locals[i].serverId || !pending.contains(locals[i].id))
                     continue;
-                const QList<Model> versions = sentVersions(locals[i], reached.value(locals[i].id), sessionWp);
-                if (m_unreadBodies || unreadCells.contains(locals[i].id))
+                bool unread = unreadCells.contains(locals[i].id);
+                const QList<Model> versions = sentVersions(locals[i], reached.value(locals[i].id), sessionWp, unread);
+                if (unread)
                     m_unreadable.append(unreadableBodyText(K::kind, locals[i].id));
-                m_unreadBodies = false;
                 if constexpr (kByNumber) {
                     for (const Model &version : versions) {
                         if (const std::optional<QString> key = numberKey(version)) {
@@ -257,8 +257,9 @@ private:
     // it: the row with what the body holds; the row itself, with what the
     // client wrote over it, when no body was kept (a mark of an older build)
     // or none can be read. A body that does not read is passed by, and
-    // marked (m_unreadBodies).
-    QList<Model> sentVersions(const Model &local, const QList<QString> &bodies, qint64 sessionWp)
+    // `unread` set.
+    static QList<Model> sentVersions(const Model &local, const QList<QString> &bodies, qint64 sessionWp,
+                                     bool &unread)
     {
         QList<Model> versions;
         if constexpr (requires { Model::fromJson(local.toJson()); }) {
@@ -266,7 +267,7 @@ private:
                 if (std::optional<Model> version = withBody(local, body))
                     versions.append(std::move(*version));
                 else
-                    m_unreadBodies = true;
+                    unread = true;
             }
         }
         if (versions.isEmpty()) {
@@ -321,7 +322,6 @@ private:
     std::vector<Sent> m_sent;
     QSet<qsizetype> m_taken;   // documents that took a record
     QStringList m_unreadable;
-    bool m_unreadBodies = false;   // of the document sentVersions read last
 };
 
 // ---- drivers and parties made here
