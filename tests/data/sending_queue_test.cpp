@@ -1,12 +1,15 @@
 // The two sending queues: the rule by which a save enters the short queue,
-// the reads that drop entries of unknown kinds, the removals.
+// the reads that pass by entries of unknown kinds and damaged rows, the ids
+// given, the removals.
 
 #include "data_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace vm::test {
 namespace {
@@ -302,26 +305,42 @@ TEST_F(SendingQueueTest, otherChangeEnd_staysWithTheDocumentsWaitingWorkAndNever
     EXPECT_TRUE(repo->getOtherChangeEnds(IDocumentType::outcome).isEmpty());
 }
 
-// Kinds 9, 10, 12 and 14, negative ones and 27 on are no kinds of this build.
-TEST_F(SendingQueueTest, readingDropsEntriesOfUnknownKinds_inBothQueues)
+// Kinds 9, 10, 12 and 14, negative ones and 27 on are no kinds of this build
+// (a newer build's changes): no read of either queue returns them, none
+// removes them, and each is named with its kind for the build that knows it.
+TEST_F(SendingQueueTest, entriesOfUnknownKinds_arePassedByLeftAndNamed_inBothQueues)
 {
     for (qint64 kind : {13, 9, 7, 27, -1, 14})
         addShort(kind, 1);
-    for (qint64 kind : {12, 26, 10})
+    for (qint64 kind : {12, 26, 40})
         addLong(kind, 2);
 
-    const QList<SendingQueueElementModel> shortQueue = repo->getSendingShortQueue();
-    ASSERT_EQ(shortQueue.size(), 2);
-    EXPECT_EQ(shortQueue[0].docType, IDocumentType::outcome);
-    EXPECT_EQ(shortQueue[1].docType, IDocumentType::hreestrReis);
-    EXPECT_LT(shortQueue[0].id, shortQueue[1].id);
-    EXPECT_EQ(count("SELECT count(*) FROM sys_sending_short_queue"), 2);
+    for (int read = 0; read < 2; ++read) {
+        const QList<SendingQueueElementModel> shortQueue = repo->getSendingShortQueue();
+        ASSERT_EQ(shortQueue.size(), 2);
+        EXPECT_EQ(shortQueue[0].docType, IDocumentType::outcome);
+        EXPECT_EQ(shortQueue[1].docType, IDocumentType::hreestrReis);
+        EXPECT_LT(shortQueue[0].id, shortQueue[1].id);
+        const QList<SendingQueueElementModel> longQueue = repo->getSendingQueue();
+        ASSERT_EQ(longQueue.size(), 1);
+        EXPECT_EQ(longQueue[0].docType, IDocumentType::hreestrConGroup);
+        EXPECT_EQ(longQueue[0].docId, 2);
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM sys_sending_short_queue"), 6);
+    EXPECT_EQ(count("SELECT count(*) FROM sys_sending_queue"), 3);
 
-    const QList<SendingQueueElementModel> longQueue = repo->getSendingQueue();
-    ASSERT_EQ(longQueue.size(), 1);
-    EXPECT_EQ(longQueue[0].docType, IDocumentType::hreestrConGroup);
-    EXPECT_EQ(longQueue[0].docId, 2);
-    EXPECT_EQ(count("SELECT count(*) FROM sys_sending_queue"), 1);
+    QList<std::tuple<bool, qint64, qint64>> named;
+    for (const UnreadableQueueRowModel &row : repo->getUnreadableSendingQueueRows()) {
+        EXPECT_TRUE(row.unknownKind);
+        EXPECT_EQ(row.column, QStringLiteral("doc_type"));
+        EXPECT_EQ(count(row.longTerm ? "SELECT count(*) FROM sys_sending_queue WHERE id = ?"
+                                     : "SELECT count(*) FROM sys_sending_short_queue WHERE id = ?",
+                        {row.id}),
+                  1);
+        named.append({row.longTerm, row.docType.value_or(0), row.docLocalId.value_or(0)});
+    }
+    EXPECT_EQ(named, (QList<std::tuple<bool, qint64, qint64>>{
+                         {false, 9, 1}, {false, 27, 1}, {false, -1, 1}, {false, 14, 1}, {true, 12, 2}, {true, 40, 2}}));
 }
 
 // A row with a cell its column cannot hold (a text or a real where a time or
@@ -416,42 +435,128 @@ TEST_F(SendingQueueTest, damagedRow_isPassedByEveryReadLeftAsItIsAndNamed)
     EXPECT_TRUE(repo->getUnreadableSendingQueueRows().isEmpty());
 }
 
-// A row at the largest id there is, whatever else it holds: every later
-// entry still goes in, after the ones before it, and an id one entry had is
-// never given to another (the sender removes a sent entry by its id).
-TEST_F(SendingQueueTest, entriesAfterARowAtTheLargestId_goInInOrderAndNeverTakeAnIdAgain)
+// Queue ids at the bound (2^62, past which an id is damage) and past it,
+// and the marks of the ids given moved by hand, in either queue: each entry
+// that goes in takes an id no entry had before, after every entry the queue
+// holds, and reads as sound; where no id is left below the bound the entry
+// is refused in words and nothing is written. Each case is a list of steps.
+TEST_F(SendingQueueTest, queueIdsAtTheBound_areGivenOnceInOrderAndReadAsSound)
 {
+    constexpr qint64 kBound = qint64(1) << 62;
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    enum class Op {
+        add,            // an entry goes in
+        addRefused,     // an entry is refused: no id is left
+        row,            // a row put in by hand at the id `value`
+        removeRow,      // the row at `value` removed by hand
+        removeGiven,    // the entries this case added removed (as the sender does)
+        numbering,      // the table's numbering set by hand to `value`
+        forgetMark,     // the queue's own mark gone (a file an older build wrote)
+    };
+    struct Step {
+        Op op;
+        qint64 value = 0;
+    };
+    struct Case {
+        const char *what;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"a row at the bound", {{Op::row, kBound}, {Op::addRefused}}},
+        {"one short of the bound beside a row past it",
+         {{Op::row, kBound - 1}, {Op::row, kBound + 1}, {Op::add}, {Op::addRefused}}},
+        {"a row at the largest number, then removed by hand",
+         {{Op::add}, {Op::row, kMax}, {Op::add}, {Op::add}, {Op::removeGiven}, {Op::add}, {Op::removeRow, kMax},
+          {Op::add}, {Op::add}}},
+        {"every entry sent, then a row at the largest number",
+         {{Op::add}, {Op::add}, {Op::add}, {Op::removeGiven}, {Op::row, kMax}, {Op::add}, {Op::add}}},
+        {"every entry sent, then the numbering moved past the bound",
+         {{Op::add}, {Op::add}, {Op::removeGiven}, {Op::numbering, kMax}, {Op::add}, {Op::numbering, kBound + 5},
+          {Op::add}}},
+        {"every entry sent, then the numbering moved back", {{Op::add}, {Op::add}, {Op::removeGiven}, {Op::numbering, 0}, {Op::add}}},
+        {"an older build's file, its entries sent",
+         {{Op::add}, {Op::add}, {Op::forgetMark}, {Op::removeGiven}, {Op::add}}},
+        {"near the bound, every row gone",
+         {{Op::row, kBound - 2}, {Op::add}, {Op::removeGiven}, {Op::removeRow, kBound - 2}, {Op::add}, {Op::addRefused}}},
+    };
     for (const char *table : {"sys_sending_short_queue", "sys_sending_queue"}) {
-        SCOPED_TRACE(table);
         const bool longTerm = std::string(table) == "sys_sending_queue";
-        const auto add = [&](qint64 localId) {
-            const SendingQueueElementModel entry{.docType = IDocumentType::outcome, .docId = localId};
-            if (longTerm)
-                repo->addSendingQueueElement(entry);
-            else
-                repo->addSendingShortQueueElement(entry);
-            const QList<SendingQueueElementModel> queue = longTerm ? repo->getSendingQueue() : repo->getSendingShortQueue();
-            EXPECT_EQ(queue.back().docId, localId);
-            return queue.back().id;
-        };
-        const qint64 first = add(1);
-        raw().exec(std::string("INSERT INTO ") + table
-                       + " (id, doc_type, doc_local_id, create_timestamp) VALUES (?, 13, 2, 0)",
-                   {std::numeric_limits<qint64>::max()});
-        const qint64 second = add(3);
-        EXPECT_GT(second, first);
-        const qint64 third = add(4);
-        EXPECT_GT(third, second);
-        if (longTerm)
-            repo->removeSendingQueueElementList({third});
-        else
-            repo->removeSendingShortQueueElementList({third});
-        EXPECT_GT(add(5), third);
-        const QList<UnreadableQueueRowModel> named = repo->getUnreadableSendingQueueRows();
-        ASSERT_EQ(named.size(), 1);
-        EXPECT_EQ(named[0].id, std::numeric_limits<qint64>::max());
-        EXPECT_EQ(named[0].column, QStringLiteral("id"));
-        raw().exec(std::string("DELETE FROM ") + table);
+        const auto queue = [&] { return longTerm ? repo->getSendingQueue() : repo->getSendingShortQueue(); };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(table) + ": " + c.what);
+            raw().exec(std::string("DELETE FROM ") + table);
+            raw().exec("DELETE FROM sqlite_sequence WHERE name IN (?, ?)",
+                       {QString::fromLatin1(table), QString::fromLatin1(table) + QStringLiteral(":given")});
+            std::set<qint64> given;   // every id an entry of this case took
+            QList<qint64> added;      // the entries of this case still there
+            qint64 localId = 0;
+            for (const Step &step : c.steps) {
+                SCOPED_TRACE(int(&step - c.steps.data()));
+                const SendingQueueElementModel entry{.docType = IDocumentType::outcome, .docId = ++localId};
+                const auto add = [&] {
+                    if (longTerm)
+                        repo->addSendingQueueElement(entry);
+                    else
+                        repo->addSendingShortQueueElement(entry);
+                };
+                const qint64 rowsBefore = count((std::string("SELECT count(*) FROM ") + table).c_str());
+                switch (step.op) {
+                case Op::add: {
+                    const qint64 largest = count((std::string("SELECT coalesce(max(id), 0) FROM ") + table
+                                                  + " WHERE id BETWEEN 1 AND 4611686018427387904")
+                                                     .c_str());
+                    ASSERT_NO_THROW(add());
+                    const QList<SendingQueueElementModel> read = queue();
+                    ASSERT_FALSE(read.isEmpty());
+                    EXPECT_EQ(read.back().docId, localId) << "the entry reads, last";
+                    const qint64 id = read.back().id;
+                    EXPECT_GT(id, largest);
+                    EXPECT_LE(id, kBound);
+                    EXPECT_TRUE(given.insert(id).second) << "id " << id << " given again";
+                    added.append(id);
+                    break;
+                }
+                case Op::addRefused:
+                    try {
+                        add();
+                        ADD_FAILURE() << "the entry went in";
+                    } catch (const std::runtime_error &e) {
+                        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8("номера записей очереди")))
+                            << e.what();
+                    }
+                    EXPECT_EQ(count((std::string("SELECT count(*) FROM ") + table).c_str()), rowsBefore);
+                    break;
+                case Op::row:
+                    raw().exec(std::string("INSERT INTO ") + table
+                                   + " (id, doc_type, doc_local_id, create_timestamp) VALUES (?, 13, 900, 0)",
+                               {step.value});
+                    break;
+                case Op::removeRow:
+                    raw().exec(std::string("DELETE FROM ") + table + " WHERE id = ?", {step.value});
+                    break;
+                case Op::removeGiven:
+                    if (longTerm)
+                        repo->removeSendingQueueElementList(added);
+                    else
+                        repo->removeSendingShortQueueElementList(added);
+                    added.clear();
+                    break;
+                case Op::numbering:
+                    raw().exec("UPDATE sqlite_sequence SET seq = ? WHERE name = ?",
+                               {step.value, QString::fromLatin1(table)});
+                    break;
+                case Op::forgetMark:
+                    raw().exec("DELETE FROM sqlite_sequence WHERE name = ?",
+                               {QString::fromLatin1(table) + QStringLiteral(":given")});
+                    break;
+                }
+            }
+            // Rows within the bound read as sound; those past it are named.
+            for (const UnreadableQueueRowModel &named : repo->getUnreadableSendingQueueRows()) {
+                EXPECT_GT(named.id, kBound);
+                EXPECT_EQ(named.column, QStringLiteral("id"));
+            }
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "utils/heartbeat/heartbeat.h"
 
 #include "fake_time.h"
+#include "log_capture.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,48 @@ TEST_F(HeartbeatTest, ageBoundary_moreThanFiveWholeSecondsIsStale)
         touchAt(file, now.addMilliseconds(-c.ageMs));
         EXPECT_EQ(heartbeatIsAlive(file, now), c.alive);
     }
+}
+
+// A mark dated at a time no clock shows is damaged: it holds nothing,
+// whichever side of now it lies, and however far (the age in microseconds
+// would not even be a number); a time a clock shows keeps its age.
+TEST_F(HeartbeatTest, aMarkDatedAtATimeNoClockShows_isDamagedAndHoldsNothing)
+{
+    const DateTime now = DateTime::fromParts(2026, 12, 28, 10, 0, 0);
+    constexpr qint64 kYearMs = 365LL * 24 * 3600 * 1000;
+    const qint64 latestMs = DateTime::fromParts(10000, 1, 1).millisecondsSinceEpoch();
+    struct Case {
+        const char *what;
+        qint64 modifiedMs;
+        std::optional<qint64> ageSeconds;
+    };
+    const Case cases[] = {
+        {"292,000 years back", -292000 * kYearMs, std::nullopt},
+        {"292,000 years ahead", 292000 * kYearMs, std::nullopt},
+        {"the smallest number", std::numeric_limits<qint64>::min(), std::nullopt},
+        {"the largest number", std::numeric_limits<qint64>::max(), std::nullopt},
+        {"a moment before the epoch", -1, std::nullopt},
+        {"the year 10000", latestMs, std::nullopt},
+        {"the epoch", 0, now.microsecondsSinceEpoch() / 1000000},
+        {"the last moment of 9999", latestMs - 1, (now.microsecondsSinceEpoch() - (latestMs - 1) * 1000) / 1000000},
+        {"3 s ago", now.millisecondsSinceEpoch() - 3000, 3},
+        {"an hour ahead", now.millisecondsSinceEpoch() + 3600 * 1000, -3600},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(heartbeatAgeSeconds(c.modifiedMs, now), c.ageSeconds);
+    }
+
+    // A real file dated before the epoch (as far as this disk dates a file)
+    // and naming no process: it is named, and the preset is free.
+    const QString file = path(heartbeatFileName(0));
+    touchAt(file, DateTime::fromParts(1960, 1, 1));
+    ASSERT_LT(modifiedAt(file).toMSecsSinceEpoch(), 0);
+    test::LogCapture log;
+    EXPECT_EQ(heartbeatHolder(file, now), HeartbeatHolder::none);
+    EXPECT_TRUE(std::ranges::any_of(log.entries(), [&](const test::LogCapture::Entry &e) {
+        return e.type == QtWarningMsg && e.message.contains(file) && e.message.contains(QStringLiteral("damaged"));
+    }));
 }
 
 TEST_F(HeartbeatTest, writerKeepsTheFileFreshWithTheStartTime)

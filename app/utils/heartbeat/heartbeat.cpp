@@ -87,9 +87,25 @@ HeartbeatHolder heartbeatHolder(const QString &path, const DateTime &now, const 
         case ProcessState::unknown: break;
         }
     }
+    const std::optional<qint64> ageSeconds = heartbeatAgeSeconds(modified.toMSecsSinceEpoch(), now);
+    if (!ageSeconds) {
+        qCWarning(lcHeartbeat).noquote() << "the heartbeat file" << path << "is dated"
+                                         << modified.toMSecsSinceEpoch()
+                                         << "ms from the epoch, a time no clock shows: the mark is damaged and the "
+                                            "preset is free";
+        return HeartbeatHolder::none;
+    }
+    return *ageSeconds <= kHeartbeatStaleAfterSeconds ? HeartbeatHolder::unverified : HeartbeatHolder::none;
+}
+
+std::optional<qint64> heartbeatAgeSeconds(qint64 modifiedMs, const DateTime &now)
+{
+    // The first moment after the last day any clock of this program shows.
+    static const qint64 kLatestMs = DateTime::fromParts(10000, 1, 1).millisecondsSinceEpoch();
+    if (modifiedMs < 0 || modifiedMs >= kLatestMs)
+        return std::nullopt;
     // Whole seconds, the fraction cut off toward zero, as a negative age too.
-    const qint64 ageSeconds = (now.microsecondsSinceEpoch() - modified.toMSecsSinceEpoch() * 1000) / 1000000;
-    return ageSeconds <= kHeartbeatStaleAfterSeconds ? HeartbeatHolder::unverified : HeartbeatHolder::none;
+    return (now.microsecondsSinceEpoch() - modifiedMs * 1000) / 1000000;
 }
 
 bool heartbeatIsAlive(const QString &path, const DateTime &now)

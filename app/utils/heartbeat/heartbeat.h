@@ -24,7 +24,7 @@ enum class HeartbeatHolder {
     // No file; or the process the file names has ended (whatever the file's
     // time: a clock set back leaves it in the future); or the file names no
     // process that can be checked and was modified more than 5 whole seconds
-    // before now.
+    // before now, or at a time no clock shows (a damaged mark, named in the log).
     none,
     // The process the file names runs.
     liveProcess,
@@ -42,6 +42,11 @@ QByteArray heartbeatContent(qint64 startMs, const std::optional<ProcessIdentity>
 // Throws std::runtime_error when the file exists and its modification time cannot be read.
 // `procRoot` is the process table's folder; tests give one of their own.
 HeartbeatHolder heartbeatHolder(const QString &path, const DateTime &now, const QString &procRoot = QStringLiteral("/proc"));
+// The age in whole seconds (negative for a time ahead of now) of a file
+// modified at `modifiedMs` from the epoch; none for a time no clock shows
+// (before the epoch, or after the year 9999): a damaged mark, which holds
+// nothing.
+std::optional<qint64> heartbeatAgeSeconds(qint64 modifiedMs, const DateTime &now);
 // True unless heartbeatHolder gives none.
 bool heartbeatIsAlive(const QString &path, const DateTime &now);
 

@@ -202,7 +202,7 @@ qint64 takeDocNumbers(CentralServerStore &store, const Json &docType, const Json
 {
     Json &next = docNumberCursor(store, docType, prefix);
     const qint64 first = next.is_number_integer() ? next.get<qint64>() : 1;
-    next = first + count;
+    next = CentralServerStore::counted(first, count);
     return first;
 }
 
@@ -226,9 +226,9 @@ void numberRecord(const ServerNumbering &numbering, Json &record, const QString 
         const Json heldNumber = held.value(numbering.numberAt, Json());
         if (held.value(numbering.typeAt, Json()) == docType && held.value(numbering.prefixAt, Json()) == prefix
             && heldNumber.is_number_integer() && heldNumber.get<qint64>() >= number)
-            number = heldNumber.get<qint64>() + 1;
+            number = CentralServerStore::counted(heldNumber.get<qint64>(), 1);
     }
-    docNumberCursor(store, docType, prefix) = number + 1;
+    docNumberCursor(store, docType, prefix) = CentralServerStore::counted(number, 1);
     record[numbering.typeAt] = docType;
     record[numbering.prefixAt] = prefix;
     record[numbering.numberAt] = number;
@@ -278,6 +278,8 @@ Json idsAnswer(const char *name, qint64 id)
 void registerSends(CentralServerStandIn &server)
 {
     for (const SendKind &kind : kKinds) {
+        if (kind.numbering)
+            server.store().countOn(QString::fromLatin1(kind.list), kind.numbering->numberAt);
         if (kind.update) {
             server.on(QString::fromLatin1(kind.update), [&kind](const Json &body, CentralServerStandIn &s) {
                 const qint64 id = body.at(kind.idKey).get<qint64>();
@@ -509,7 +511,7 @@ void registerReserves(CentralServerStandIn &server)
         Json &next = s.store().value(QStringLiteral("next_global_docnum"));
         const qint64 first = next.is_number_integer() ? next.get<qint64>() : 1;
         const qint64 count = body.value("count", Json(1000)).get<qint64>();
-        next = first + count;
+        next = CentralServerStore::counted(first, count);
         Json record = Json::object();
         record["_0"] = 0;
         record["_1"] = first;

@@ -81,9 +81,7 @@ namespace {
 // is read, before anything recurses over it.
 constexpr int kSavedStoreDepth = 64;
 
-// The counters the stand-in goes on from (its last server id, the next
-// numbers of a kind): whole numbers a JSON reader anywhere takes exactly.
-constexpr qint64 kLargestCounter = qint64(1) << 53;
+constexpr qint64 kLargestCounter = CentralServerStore::kLargestCounter;
 
 bool isCounter(const Json &value)
 {
@@ -99,6 +97,14 @@ bool isCounterName(const std::string &name)
 }
 
 } // namespace
+
+qint64 CentralServerStore::counted(qint64 from, qint64 steps)
+{
+    if (from < 0 || from > kLargestCounter || steps < 0 || steps > kLargestCounter - from)
+        throw std::range_error("the stand-in counts no further than 2^53: " + std::to_string(from) + " and "
+                               + std::to_string(steps) + " more");
+    return from + steps;
+}
 
 void CentralServerStore::restore(const QByteArray &saved)
 {
@@ -123,6 +129,13 @@ void CentralServerStore::restore(const QByteArray &saved)
         const auto seeded = values.find(name);
         if (seeded != values.end() && seeded->second.is_array() && !it.value().is_array())
             throw std::invalid_argument("the saved \"" + it.key() + "\" is no list");
+        if (const auto counted = m_counted.find(name); counted != m_counted.end() && it.value().is_array()) {
+            for (const Json &record : it.value()) {
+                if (record.is_object() && record.contains(counted->second) && !isCounter(record[counted->second]))
+                    throw std::invalid_argument("a record of the saved \"" + it.key() + "\" is numbered "
+                                                + record[counted->second].dump() + ", no number to count on");
+            }
+        }
         Json kept = it.value();
         if (seeded != values.end() && seeded->second.is_array()) {
             for (const Json &record : seeded->second) {

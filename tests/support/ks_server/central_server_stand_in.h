@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
 #include <optional>
 
 namespace vm::test {
@@ -63,15 +64,29 @@ public:
     // by the seed) are those of this start; a seeded record is there once,
     // however often the saved list names it. Throws, and keeps the store as
     // it was, when the text is no saved store: not JSON, nested deeper than
-    // any store, a counter (the last id, a kind's next number) that is no
-    // whole number from 0 to 2^53, a list of the seed saved as something else.
+    // any store, a counter (the last id, a kind's next number, the number of
+    // a record the stand-in numbers) that is no whole number from 0 to 2^53,
+    // a list of the seed saved as something else.
     void restore(const QByteArray &saved);
     // The value of a name; an empty array when nothing was stored under it.
     Json &value(const QString &name);
     bool has(const QString &name) const;
     // Appends a record to a list, or replaces the record whose "_0" is the same id.
     void putRecord(const QString &list, const Json &record);
-    qint64 nextId() { return ++m_lastId; }
+    // The next server id; throws std::range_error once the ids reach
+    // kLargestCounter, so that no id is given that a saved store could not
+    // carry back.
+    qint64 nextId() { return m_lastId = counted(m_lastId, 1); }
+    // The counters the stand-in goes on from (its last server id, the next
+    // numbers of a kind, the numbers of the records it numbers): whole
+    // numbers a JSON reader anywhere takes exactly.
+    static constexpr qint64 kLargestCounter = qint64(1) << 53;
+    // The count `steps` on from `from`; throws std::range_error where either
+    // is no counter or the sum passes kLargestCounter.
+    static qint64 counted(qint64 from, qint64 steps);
+    // The member of a list's records that the stand-in numbers them by and
+    // counts on: restore() refuses a saved record whose member is no counter.
+    void countOn(const QString &list, const std::string &member) { m_counted[list] = member; }
     // The time a send stamps on the record it stores ("#now") and "get_time"
     // answers unless "server_time" is seeded; the machine's clock unless a
     // test gives its own.
@@ -88,6 +103,7 @@ public:
 
 private:
     std::map<QString, Json> m_values;
+    std::map<QString, std::string> m_counted;
     qint64 m_lastId = 1000;
 };
 

@@ -42,6 +42,9 @@ struct SendingAttemptModel final {
     std::optional<qint64> endSequence;
     // When the first of those requests left, on this computer's clock.
     std::optional<DateTime> beginTimestamp;
+    // Some of what those requests carried was kept in a cell that does not
+    // read (a damaged file): `bodies` holds what does.
+    bool unreadBodies = false;
 
     bool operator==(const SendingAttemptModel &) const = default;
 };
@@ -60,8 +63,10 @@ struct OtherChangeEndModel final {
 
 // A row of a sending queue that this build cannot read: a cell of it holds
 // what its column cannot (a damaged file, a hand-made change), or a place in
-// the outbox's sequence no run reaches. It is left as it stands: no read of
-// the queues returns it, and nothing sends, rewrites or removes it.
+// the outbox's sequence no run reaches; or a change of a kind this build does
+// not know (one a newer build queued), left for the build that knows it. It
+// is left as it stands: no read of the queues returns it, and nothing sends,
+// rewrites or removes it.
 struct UnreadableQueueRowModel final {
     bool longTerm = false;   // of the long-term queue, else of the short one
     qint64 id = 0;           // the queue row's id
@@ -69,6 +74,8 @@ struct UnreadableQueueRowModel final {
     std::optional<qint64> docType;
     std::optional<qint64> docLocalId;
     QString column;   // the column that cannot be read
+    // The row reads, and its kind ("doc_type") is none of this build's.
+    bool unknownKind = false;
 
     bool operator==(const UnreadableQueueRowModel &) const = default;
 };

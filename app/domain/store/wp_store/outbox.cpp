@@ -410,13 +410,23 @@ QStringList Outbox::unreadableEntries() const
     };
     QStringList out;
     for (const UnreadableQueueRowModel &row : m_repo.getUnreadableSendingQueueRows()) {
+        const QString queue = row.longTerm ? QString::fromUtf8("долгосрочной очереди на отправку")
+                                           : QString::fromUtf8("очереди на отправку");
+        if (row.unknownKind) {
+            out.append(QString::fromUtf8("Запись %1 № %2 (документ №%3): изменение вида %4 этой сборке неизвестно; "
+                                         "она оставлена как есть для сборки, которая его знает")
+                           .arg(queue)
+                           .arg(row.id)
+                           .arg(row.docLocalId.value_or(0))
+                           .arg(row.docType.value_or(0)));
+            continue;
+        }
         const QString of = row.docType && row.docLocalId
                                ? QString::fromUtf8(" (вид документа %1, №%2)").arg(*row.docType).arg(*row.docLocalId)
                                : QString();
         out.append(QString::fromUtf8("Запись %1 № %2%3 не читается: повреждено поле «%4» (%5); она оставлена как есть "
                                      "и не отправляется")
-                       .arg(row.longTerm ? QString::fromUtf8("долгосрочной очереди на отправку")
-                                         : QString::fromUtf8("очереди на отправку"))
+                       .arg(queue)
                        .arg(row.id)
                        .arg(of, kFields.value(row.column, row.column), row.column));
     }

@@ -156,9 +156,10 @@ public:
     // which the caller removes here. Inside the download's transaction.
     QList<qint64> goneFromWholeList(IDocumentType kind, const QSet<qint64> &listed);
 
-    // The rows of the sending queues that cannot be read (a damaged cell),
-    // each named in Russian: they are left as they are, and nothing of them
-    // goes, while the rest of the queues goes.
+    // The rows of the sending queues that cannot be read (a damaged cell, or
+    // a change of a kind a newer build queued), each named in Russian: they
+    // are left as they are, and nothing of them goes, while the rest of the
+    // queues goes.
     QStringList unreadableEntries() const;
 
     // Whether an update, posting, link, deletion or repayment waits in either queue.

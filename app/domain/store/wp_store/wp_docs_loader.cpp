@@ -719,6 +719,7 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
         // Postings, links and deletions wait in the outbox: a record may settle one.
         const bool changesWait = run.outbox && run.outbox->changesWait();
         LostCreates<K> lost(repo, localModels, run.global.wpId);
+        counts.notStored += lost.unreadableBodies();
         QList<DocnumReserveModel> reserves;
         if constexpr (requires { K::identity; })
             reserves = repo.getDocnumReserveList();
@@ -1131,18 +1132,6 @@ WpDocsLoader::WpDocsLoader(WpStore &store)
 
 WpDocsLoader::~WpDocsLoader() = default;
 
-bool WpDocsLoader::madeHereMayBeListed() const
-{
-    WpCollectionsRepository &repo = m_store.repository();
-    const auto mayHave = [this](IDocumentType kind, const auto &list) {
-        const QSet<qint64> reached = m_store.outbox().mayHaveReachedServer(kind);
-        return std::any_of(list.cbegin(), list.cend(),
-                           [&](const auto &m) { return !m.serverId && reached.contains(m.id); });
-    };
-    return mayHave(IDocumentType::newDriver, repo.getNewDrivers())
-           || mayHave(IDocumentType::newParty, repo.getNewParties());
-}
-
 void WpDocsLoader::readOrdersInDoubt()
 {
     WpCollectionsRepository &repo = m_store.repository();
@@ -1215,48 +1204,6 @@ void WpDocsLoader::sendAsNew(qint64 orderLocalId)
     m_store.docsUpdatedNotifier.emit();
 }
 
-void WpDocsLoader::takeListedMadeHere()
-{
-    if (!madeHereMayBeListed())
-        return;
-    WpCollectionsRepository &repo = m_store.repository();
-    bool took = false;
-    QList<std::tuple<IDocumentType, qint64, QString>> heldElsewhere;
-    const auto heldBy = [&heldElsewhere](IDocumentType kind) {
-        return [&heldElsewhere, kind](const auto &m, const auto &holder, qint64 serverId) {
-            heldElsewhere.append(
-                {kind, m.id, serverIdHeldText(serverId, documentText(m, kind), documentText(holder, kind))});
-        };
-    };
-    repo.runInTransaction([&] {
-        took = takeListed<NewDriverModel, DriverModel>(
-            repo.getNewDrivers(), repo.getSendingAttempts(IDocumentType::newDriver), repo.getDrivers(),
-            &listedDriver, kDriverSent,
-            [&repo](qint64 serverId) -> std::optional<NewDriverModel> {
-                const std::optional<qint64> id = repo.documentWithServerId(IDocumentType::newDriver, serverId);
-                return id ? repo.getNewDriver(*id) : std::nullopt;
-            },
-            [&repo](const NewDriverModel &m) { repo.updateNewDriver(m); }, heldBy(IDocumentType::newDriver));
-        took = takeListed<NewPartyModel, PartyModel>(
-                   repo.getNewParties(), repo.getSendingAttempts(IDocumentType::newParty), repo.getParties(),
-                   &listedParty, kPartySent,
-                   [&repo](qint64 serverId) -> std::optional<NewPartyModel> {
-                       const std::optional<qint64> id = repo.documentWithServerId(IDocumentType::newParty, serverId);
-                       return id ? repo.getNewParty(*id) : std::nullopt;
-                   },
-                   [&repo](const NewPartyModel &m) { repo.updateNewParty(m); }, heldBy(IDocumentType::newParty))
-               || took;
-    });
-    for (const auto &[kind, localId, conflict] : std::as_const(heldElsewhere)) {
-        m_store.outbox().keepCreateTaken(kind, localId, conflict);
-        m_store.addAdmLog(asFailure(conflict));
-    }
-    if (took) {
-        m_store.reloadNewDrivers();
-        m_store.reloadParties();
-    }
-}
-
 QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, bool isLightFullReset)
 {
     if (m_running)
@@ -1266,8 +1213,9 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
     docBaseSyncException.set(nullptr);
     docBaseSyncFailedKinds.set({});
 
+    QStringList notStored;
     try {
-        takeListedMadeHere();
+        notStored = takeListedMadeHere();
     } catch (const std::exception &e) {
         qCWarning(lcDocsLoader) << "the drivers and parties made here could not be matched:" << e.what();
     }
@@ -1290,7 +1238,6 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
 
     if (const std::optional<WeightZoneModel> &wp = m_store.currentWp.value(); wp && wp->jurpersonId > 0)
         run.wpJurpersonId = wp->jurpersonId;
-    QStringList notStored;
     run.notStored = &notStored;
     ServerClock serverClock = docs_clock::clockOfRun(run.global, m_store.clock());
     co_await docs_clock::readServerClock(m_store, serverClock);

@@ -107,8 +107,9 @@ public:
     // reference lists are downloaded before it is sent again.
     bool madeHereMayBeListed() const;
     // Gives such a driver or party the server id of the reference record
-    // that is it; the download does it first.
-    void takeListedMadeHere();
+    // that is it; the download does it first. Names each one whose kept
+    // request body does not read (the search passes that body by).
+    QStringList takeListedMadeHere();
 
     struct Kind;
     class Links;

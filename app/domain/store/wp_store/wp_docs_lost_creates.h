@@ -3,7 +3,8 @@
 // document made here that the server may have created without its answer
 // arriving is told among the server's records by what its create sent, and
 // one that nothing tells apart from a record new here waits for a person.
-// Part of the document loader (wp_docs_loader.cpp), which alone includes it.
+// Part of the document loader, which alone includes it (wp_docs_loader.cpp,
+// and the search for the drivers and parties made here in its own .cpp).
 
 #include "domain/enums/dreestr_types.h"
 #include "domain/enums/i_document_type.h"
@@ -14,12 +15,14 @@
 #include "domain/repository/wp_collections_repository.h"
 #include "utils/date_time.h"
 #include "utils/json.h"
+#include "utils/json_depth.h"
 
 #include <QHash>
 #include <QList>
 #include <QLoggingCategory>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <functional>
@@ -89,6 +92,33 @@ bool givesBackAll(const M &server, const M &local, const Member<M> (&members)[N]
     });
 }
 
+// The document as a request carried it: `local` with what the kept body
+// holds; none where the body does not read (a damaged cell: no JSON, no
+// object, nested deeper than any body, members the document cannot hold).
+template <class M>
+std::optional<M> withBody(const M &local, const QString &body)
+{
+    try {
+        const QByteArray text = body.toUtf8();
+        // Copying a value recurses once a level: a body nested deeper than
+        // any answer is refused before it is parsed.
+        if (jsonNestingDepth(text) > kMaxServerAnswerDepth)
+            throw std::invalid_argument("nested deeper than any body");
+        const Json sent = Json::parse(text.toStdString());
+        if (!sent.is_object())
+            throw std::invalid_argument("no JSON object");
+        Json merged = local.toJson();
+        merged.update(sent);
+        return M::fromJson(merged);
+    } catch (const std::exception &e) {
+        qCWarning(lcDocsLoader) << "a stored request body of" << local.id << "could not be read:" << e.what();
+        return std::nullopt;
+    }
+}
+
+// Names a document made here whose kept request body does not read, which
+// the search for its record on the server passes by.
+QString unreadableBodyText(IDocumentType kind, qint64 localId);
 
 // The documents made here that the server may have created without its
 // answer arriving (a time-out, a gateway failure, a kill): no server id yet,
@@ -122,13 +152,20 @@ public:
             const QSet<qint64> pending(queued.cbegin(), queued.cend());
             // What the requests that may have reached the server carried.
             QHash<qint64, QList<QString>> reached;
-            for (const SendingAttemptModel &attempt : repo.getSendingAttempts(K::kind))
+            QSet<qint64> unreadCells;
+            for (const SendingAttemptModel &attempt : repo.getSendingAttempts(K::kind)) {
                 reached.insert(attempt.docLocalId, attempt.bodies);
+                if (attempt.unreadBodies)
+                    unreadCells.insert(attempt.docLocalId);
+            }
             QSet<QString> shared;
             for (qsizetype i = 0; i < locals.size(); ++i) {
                 if (locals[i].serverId || !pending.contains(locals[i].id))
                     continue;
-                const QList<Model> versions = sentVersions(locals[i], reached.value(locals[i].id), sessionWp);
+                bool unread = unreadCells.contains(locals[i].id);
+                const QList<Model> versions = sentVersions(locals[i], reached.value(locals[i].id), sessionWp, unread);
+                if (unread)
+                    m_unreadable.append(unreadableBodyText(K::kind, locals[i].id));
                 if constexpr (kByNumber) {
                     for (const Model &version : versions) {
                         if (const std::optional<QString> key = numberKey(version)) {
@@ -191,6 +228,9 @@ public:
     }
     // Whether the local document at `index` took a record.
     bool took(qsizetype index) const { return m_taken.contains(index); }
+    // The documents searched for whose kept request bodies do not all read,
+    // each named.
+    const QStringList &unreadableBodies() const { return m_unreadable; }
 
 private:
     struct Sent {
@@ -216,19 +256,18 @@ private:
     // The document as each request that may have reached the server carried
     // it: the row with what the body holds; the row itself, with what the
     // client wrote over it, when no body was kept (a mark of an older build)
-    // or none can be read.
-    static QList<Model> sentVersions(const Model &local, const QList<QString> &bodies, qint64 sessionWp)
+    // or none can be read. A body that does not read is passed by, and
+    // `unread` set.
+    static QList<Model> sentVersions(const Model &local, const QList<QString> &bodies, qint64 sessionWp,
+                                     bool &unread)
     {
         QList<Model> versions;
         if constexpr (requires { Model::fromJson(local.toJson()); }) {
             for (const QString &body : bodies) {
-                try {
-                    Json merged = local.toJson();
-                    merged.update(jsonFromText(body));
-                    versions.append(Model::fromJson(merged));
-                } catch (const std::exception &e) {
-                    qCWarning(lcDocsLoader) << "a stored request body could not be read:" << e.what();
-                }
+                if (std::optional<Model> version = withBody(local, body))
+                    versions.append(std::move(*version));
+                else
+                    unread = true;
             }
         }
         if (versions.isEmpty()) {
@@ -282,6 +321,7 @@ private:
     QHash<QString, qsizetype> m_numbers;
     std::vector<Sent> m_sent;
     QSet<qsizetype> m_taken;   // documents that took a record
+    QStringList m_unreadable;
 };
 
 // ---- drivers and parties made here
@@ -303,32 +343,38 @@ inline const Member<PartyModel> kPartySent[] = {
 // when none was kept), one record for one. True when one did. A record that
 // gives back what it sent under the server id another one made here holds,
 // and not what that one holds, is told to `heldElsewhere` with the holder:
-// the server took the create under that id.
+// the server took the create under that id. A kept body that does not read
+// is passed by, and its driver or party named in `unreadable`.
 template <class Made, class Listed, std::size_t N>
 bool takeListed(const QList<Made> &unsent, const QList<SendingAttemptModel> &attempts, const QList<Listed> &listed,
                 Listed (*asListed)(const Made &), const Member<Listed> (&sent)[N],
                 const std::function<std::optional<Made>(qint64 serverId)> &holderOf,
                 const std::function<void(const Made &)> &write,
-                const std::function<void(const Made &, const Made &holder, qint64 serverId)> &heldElsewhere)
+                const std::function<void(const Made &, const Made &holder, qint64 serverId)> &heldElsewhere,
+                IDocumentType kind, QStringList &unreadable)
 {
     QHash<qint64, QList<QString>> reached;
-    for (const SendingAttemptModel &attempt : attempts)
+    QSet<qint64> unreadCells;
+    for (const SendingAttemptModel &attempt : attempts) {
         reached.insert(attempt.docLocalId, attempt.bodies);
+        if (attempt.unreadBodies)
+            unreadCells.insert(attempt.docLocalId);
+    }
     QSet<qint64> taken;
     bool took = false;
     for (Made m : unsent) {
         if (m.serverId || !reached.contains(m.id))
             continue;
         QList<Listed> versions;
+        bool unread = unreadCells.contains(m.id);
         for (const QString &body : reached.value(m.id)) {
-            try {
-                Json merged = m.toJson();
-                merged.update(jsonFromText(body));
-                versions.append(asListed(Made::fromJson(merged)));
-            } catch (const std::exception &e) {
-                qCWarning(lcDocsLoader) << "a stored request body could not be read:" << e.what();
-            }
+            if (const std::optional<Made> version = withBody(m, body))
+                versions.append(asListed(*version));
+            else
+                unread = true;
         }
+        if (unread)
+            unreadable.append(unreadableBodyText(kind, m.id));
         if (versions.isEmpty())
             versions.append(asListed(m));
         std::optional<qint64> found;

@@ -1,11 +1,13 @@
 #include "data/source/local/sqlite/dao/sending_queue_dao.h"
 
 #include "data/source/local/sqlite/dao/dao_core.h"
+#include "data/source/local/sqlite/dao/sending_queue_ids.h"
 #include "data/source/local/sqlite/tables/doc_mod_tables.h"
 #include "data/source/local/sqlite/tables/sys_sending_queue.h"
 #include "domain/model/document_links.h"
 
 #include "utils/json.h"
+#include "utils/json_depth.h"
 
 #include <QSet>
 
@@ -20,23 +22,29 @@ namespace vm {
 
 namespace {
 
-// The bodies column: a JSON array of texts; none for an empty list.
-QList<QString> bodiesOf(const std::optional<QString> &column)
+// The bodies column: a JSON array of texts; none for an empty list. What of
+// a damaged column is no text is left out, and `damaged` says so: the row
+// then stands for what was sent, and the search for the record of a lost
+// create names it.
+QList<QString> bodiesOf(const std::optional<QString> &column, bool *damaged = nullptr)
 {
     QList<QString> out;
     if (!column || column->isEmpty())
         return out;
+    bool whole = false;
     try {
-        const Json all = jsonFromText(*column);
-        if (all.is_array()) {
-            for (const Json &body : all) {
-                if (body.is_string())
-                    out.append(body.get<QString>());
-            }
+        // Nested deeper than any list of bodies: refused before anything recurses over it.
+        const Json all = jsonNestingDepth(column->toUtf8()) <= kMaxServerAnswerDepth ? jsonFromText(*column) : Json();
+        whole = all.is_array();
+        for (const Json &body : whole ? all : Json::array()) {
+            whole = whole && body.is_string();
+            if (body.is_string())
+                out.append(body.get<QString>());
         }
     } catch (const std::exception &) {
-        // A damaged column tells nothing: the row then stands for what was sent.
     }
+    if (damaged && !whole)
+        *damaged = true;
     return out;
 }
 std::optional<QString> bodiesColumn(const QList<QString> &bodies)
@@ -67,6 +75,8 @@ struct AttemptMarks {
     std::optional<QString> refusal;
     // The latest end of a request of another change of the document.
     std::optional<DateTime> otherChangeEnd;
+    // A kept bodies cell of the object's entries does not read.
+    bool unreadBodies = false;
 
     template <typename Row>
     void addRow(const Row &r)
@@ -88,7 +98,7 @@ struct AttemptMarks {
     {
         if (!otherBegun)
             return;
-        addBodies(bodies, bodiesOf(otherBodies));
+        addBodies(bodies, bodiesOf(otherBodies, &unreadBodies));
         const bool wasMarked = begun.has_value();
         if (!begun || otherBegun->isBefore(*begun))
             begun = otherBegun;
@@ -103,10 +113,7 @@ struct AttemptMarks {
 // the program reaches this place, and a stored one beyond it is damage (the
 // next step past the largest number would not even be a number).
 constexpr qint64 kSequenceLimit = qint64(1) << 62;
-// No run reaches this many entries or local rows either: an entry's own id,
-// or the local id it names, beyond it is damage. Below the largest number
-// there is room for the entries still to come.
-constexpr qint64 kIdLimit = qint64(1) << 62;
+using queue_ids::kIdLimit;
 // A kind code is a small number; one beyond 32 bits is the code of no kind
 // of any build (a code of a newer build's kind is a small number too).
 constexpr qint64 kKindLimit = qint64(1) << 31;
@@ -168,39 +175,6 @@ AttemptMarks marksOf(const DaoCore &core, IDocumentType kind, qint64 localId)
     return marks;
 }
 
-std::optional<qint64> firstNumber(db::SqliteConnection &conn, const std::string &sql,
-                                  const std::vector<db::DbValue> &values)
-{
-    db::Query q = conn.query(sql, std::span<const db::DbValue>(values));
-    if (q.next() && !q.isNull(0))
-        return q.int64(0);
-    return std::nullopt;
-}
-
-// The id the next entry of the queue takes when a damaged row holds an id
-// beyond any run's (the largest one makes the table's own numbering fail
-// every insert as "database or disk is full"): the next after the largest
-// this table gave below that limit (its own mark, or, where the damaged row
-// moved that mark too, the largest id it holds below it), so that the
-// entries keep their order and an id once given is not given again. None
-// while no such row is there: the table numbers the entry itself.
-template <typename T>
-std::optional<qint64> idPastDamage(const DaoCore &core)
-{
-    db::SqliteConnection &conn = core.connection();
-    const std::string table(T::kDecl.sqlName);
-    const std::optional<qint64> largest = firstNumber(conn, "SELECT max(id) FROM " + table, {});
-    if (!largest || *largest <= kIdLimit)
-        return std::nullopt;
-    const std::vector<db::DbValue> below{kIdLimit};
-    qint64 last = firstNumber(conn, "SELECT max(id) FROM " + table + " WHERE id <= ?", below).value_or(0);
-    // The table's own mark of the largest id it gave, unless the damage moved it too.
-    const std::vector<db::DbValue> mark{db::DbValue(QString::fromStdString(table)), kIdLimit};
-    last = std::max(last, firstNumber(conn, "SELECT seq FROM sqlite_sequence WHERE name = ? AND seq <= ?", mark)
-                              .value_or(0));
-    return last + 1;
-}
-
 template <typename T>
 void insertEntry(const DaoCore &core, IDocumentType kind, qint64 localId, const AttemptMarks &marks = {})
 {
@@ -216,16 +190,10 @@ void insertEntry(const DaoCore &core, IDocumentType kind, qint64 localId, const 
         .otherChangeEnd = marks.otherChangeEnd,
     });
     db::Transaction tx(core.connection());
-    const std::optional<qint64> id = idPastDamage<T>(core);
-    if (id)
-        entry.id = *id;
+    const qint64 id = queue_ids::next(core.connection(), T::kDecl.sqlName);
+    entry.id = id;
     db::insert(core.connection(), entry);
-    if (id) {
-        // The table's mark follows the ids given past the damage, for the next one.
-        const std::vector<db::DbValue> values{*id, db::DbValue(QString::fromStdString(std::string(T::kDecl.sqlName)))};
-        core.connection().exec("UPDATE sqlite_sequence SET seq = ? WHERE name = ?",
-                               std::span<const db::DbValue>(values));
-    }
+    queue_ids::given(core.connection(), T::kDecl.sqlName, id);
     tx.commit();
 }
 
@@ -241,23 +209,14 @@ void removeOneEntry(const DaoCore &core, IDocumentType kind, qint64 localId)
 template <typename T>
 QList<SendingQueueElementModel> readQueue(const DaoCore &core)
 {
-    auto rows = readableRows<T>(core, "ORDER BY id");
-    QList<qint64> unknown;
-    for (const auto &r : rows) {
-        if (!IDocumentType::isMember(r.docType))
-            unknown.append(r.id);
-    }
-    // This build cannot send an entry of a kind it does not know (one left by
-    // a newer build); dropping it keeps the sender from failing on it on
-    // every run.
-    if (!unknown.isEmpty()) {
-        core.deleteByIds<T>(unknown);
-        rows = readableRows<T>(core, "ORDER BY id");
-    }
+    // An entry of a kind this build does not know (a newer build's change)
+    // is passed by and left for the build that knows it (named among the
+    // rows this build cannot read).
     QList<SendingQueueElementModel> out;
-    out.reserve(qsizetype(rows.size()));
-    for (const auto &r : rows)
-        out.append({.id = r.id, .docType = IDocumentType::fromIndex(r.docType), .docId = r.docLocalId});
+    for (const auto &r : readableRows<T>(core, "ORDER BY id")) {
+        if (IDocumentType::isMember(r.docType))
+            out.append({.id = r.id, .docType = IDocumentType::fromIndex(r.docType), .docId = r.docLocalId});
+    }
     return out;
 }
 
@@ -573,7 +532,8 @@ QList<SendingAttemptModel> SendingQueueDao::getSendingAttempts(IDocumentType doc
                     .endTimestamp = marks.ended,
                     .bodies = marks.bodies,
                     .endSequence = marks.ended ? marks.sequence : std::nullopt,
-                    .beginTimestamp = marks.begun});
+                    .beginTimestamp = marks.begun,
+                    .unreadBodies = marks.unreadBodies});
     return out;
 }
 
@@ -648,7 +608,8 @@ QList<UnreadableQueueRowModel> SendingQueueDao::getUnreadableSendingQueueRows() 
             const db::ResultRow raw = q.row();
             std::optional<typename T::Row> row;
             const std::optional<std::string> column = unreadableColumn(raw, row);
-            if (!column)
+            const bool unknownKind = !column && !IDocumentType::isMember(row->docType);
+            if (!column && !unknownKind)
                 continue;
             // The id is the table's row id, always a number; the others are
             // taken where they are numbers.
@@ -661,7 +622,8 @@ QList<UnreadableQueueRowModel> SendingQueueDao::getUnreadableSendingQueueRows() 
                         .id = number("id").value_or(0),
                         .docType = number("doc_type"),
                         .docLocalId = number("doc_local_id"),
-                        .column = QString::fromStdString(*column)});
+                        .column = QString::fromStdString(column.value_or("doc_type")),
+                        .unknownKind = unknownKind});
         }
     };
     read.template operator()<SysSendingShortQueue>(false);
