@@ -479,12 +479,15 @@ TEST_P(DownloadModeTest, fullAndHardRuns)
     const DateTime started = clock.now();
     if (c.lastFullHoursAgo)
         settings.m_global.docsBaseFullSyncTimestamp = started.addSeconds(-3600LL * *c.lastFullHoursAgo);
-    // Shipments were downloaded before, by a download that stored the
-    // server's clock's lead (a kind never downloaded, or a download with no
-    // lead to measure a set-back by, asks for all).
+    // Shipments were downloaded before, in this start of the computer, by a
+    // download that stored the server's clock's lead (a kind never
+    // downloaded, or a download with no lead or no start of the computer to
+    // measure a set-back by, asks for all).
     settings.m_global.docsBaseOutcomeSyncTimestamp = started.addSeconds(-600);
     settings.m_global.docsBaseSyncTimestamp = started.addSeconds(-600);
     settings.m_global.docsBaseServerSyncTimestamp = started.addSeconds(-600);
+    settings.m_global.docsBaseSyncSteadyUs = clock.steadyUs() - 600LL * 1000000;
+    settings.m_global.docsBaseSyncBootId = QString::fromLatin1(clock.bootId());
     settings.m_global.dataUpdateIsRequired = c.dataUpdateIsRequired;
     settings.m_connection.docsBaseFullSyncPeriodicity = Periodicity::daily;
     settings.m_connection.docsBaseFullSyncLightMode = c.lightMode;

@@ -1356,7 +1356,7 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
 
     const DateTime end = m_store.clock().now();
     stamps.docsBaseSyncTimestamp = end;
-    docs_clock::stampEnd(stamps, serverClock, end, m_store.clock().steadyUs());
+    docs_clock::stampEnd(stamps, serverClock, end, m_store.clock());
     if (run.full && !anyFailed) {
         stamps.docsBaseFullSyncTimestamp = end;
         stamps.dataUpdateIsRequired = false;
