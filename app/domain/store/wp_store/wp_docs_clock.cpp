@@ -83,6 +83,11 @@ std::optional<DateTime> fromSetting(const DateTime &value)
     return value;
 }
 
+bool periodOver(const std::optional<DateTime> &last, std::chrono::seconds period, const DateTime &now)
+{
+    return !last || last->isAfter(now) || !last->addSeconds(period.count()).isAfter(now);
+}
+
 qint64 ServerClock::mayHaveGoneBackUs() const
 {
     // Against this computer's clock, by as much as the lead fell; this

@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <optional>
 
 namespace vm {
@@ -24,6 +25,11 @@ using Since = std::optional<DateTime>;
 
 // A stored time stamp; none where it holds the "never ran" value.
 std::optional<DateTime> fromSetting(const DateTime &value);
+
+// Whether a period that began at `last` is over at `now`: never begun, at its
+// end or past it; or begun later than now, on this computer's clock before it
+// was set back, so that when it began is not known.
+bool periodOver(const std::optional<DateTime> &last, std::chrono::seconds period, const DateTime &now);
 
 // The server's time, read between the local moments t0 and t1 and given in
 // whole seconds, is at most its clock at t1 and at most its clock at t0 plus

@@ -1280,11 +1280,8 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
     run.docs = m_store.settings().docs();
     const ConnectionSettingsModel connection = m_store.settings().connection();
     const DateTime start = m_store.clock().now();
-    const bool periodDue = !run.global.docsBaseFullSyncTimestamp
-                           || run.global.docsBaseFullSyncTimestamp->addSeconds(period(connection.docsBaseFullSyncPeriodicity).count())
-                                  .isBefore(start)
-                           || run.global.docsBaseFullSyncTimestamp->addSeconds(period(connection.docsBaseFullSyncPeriodicity).count())
-                                  .isAtSameMomentAs(start);
+    const bool periodDue =
+        docs_clock::periodOver(run.global.docsBaseFullSyncTimestamp, period(connection.docsBaseFullSyncPeriodicity), start);
     const bool periodic = periodDue && !isFullReset && !isHardFullReset && !isLightFullReset;
     run.full = isFullReset || isHardFullReset || isLightFullReset || run.global.dataUpdateIsRequired || periodDue;
     run.hard = isHardFullReset || (periodic && !connection.docsBaseFullSyncLightMode);
