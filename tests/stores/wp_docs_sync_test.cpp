@@ -527,7 +527,11 @@ INSTANTIATE_TEST_SUITE_P(
         DownloadModeCase{"neverFull",             false, false, false, {},   false,   false,    true,  true},
         DownloadModeCase{"neverFull_lightMode",   false, false, false, {},   false,   true,     true,  false},
         DownloadModeCase{"periodPassed",          false, false, false, 25,   false,   false,    true,  true},
-        DownloadModeCase{"periodPassed_lightMode", false, false, false, 25,  false,   true,     true,  false}),
+        DownloadModeCase{"periodPassed_lightMode", false, false, false, 25,  false,   true,     true,  false},
+        // The last full download's time later than this computer's clock:
+        // it was taken before the clock was set back, and when it ran is not
+        // known.
+        DownloadModeCase{"lastFullAheadOfTheClock", false, false, false, -15, false,  false,    true,  true}),
     [](const testing::TestParamInfo<DownloadModeCase> &info) { return std::string(info.param.name); });
 
 TEST_F(WpDocsSyncTest, requestsDuringARun_waitForItsEnd)
