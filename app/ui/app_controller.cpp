@@ -17,10 +17,15 @@ qint64 secondsBetween(const DateTime &from, const DateTime &to)
 }
 
 // "Longer than its period", strictly, and never for a step switched to manual.
+// A stored time later than now was taken before this computer's clock was set
+// back: when the step last ran is not known, and the step is due at once
+// rather than once the clock has caught up with it.
 bool isDue(Periodicity periodicity, const DateTime &last, const DateTime &now)
 {
     if (periodicity == Periodicity::manually)
         return false;
+    if (last.isAfter(now))
+        return true;
     const qint64 us = now.microsecondsSinceEpoch() - last.microsecondsSinceEpoch();
     return us > std::chrono::duration_cast<std::chrono::microseconds>(period(periodicity)).count();
 }

@@ -1,5 +1,7 @@
 #include "utils/clock.h"
 
+#include "utils/boot_id.h"
+
 #include <QTimer>
 
 namespace vm {
@@ -22,6 +24,13 @@ private:
 };
 
 } // namespace
+
+QByteArray SystemClock::bootId() const
+{
+    // One start of the computer lasts the whole run.
+    static const QByteArray id = vm::bootId().value_or(QByteArray());
+    return id;
+}
 
 std::unique_ptr<Timer> QtTimerFactory::create(bool singleShot, std::function<void()> onTimeout)
 {

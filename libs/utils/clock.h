@@ -2,6 +2,8 @@
 
 #include "utils/date_time.h"
 
+#include <QByteArray>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -17,6 +19,9 @@ public:
     // of day does not move and which counts from the computer's start: only
     // the difference of two readings of one start means anything.
     virtual qint64 steadyUs() const = 0;
+    // The start of the computer the steady clock counts from: readings of
+    // two starts do not compare. Empty where this computer does not say.
+    virtual QByteArray bootId() const = 0;
 };
 
 class SystemClock final : public Clock {
@@ -28,6 +33,7 @@ public:
                    std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
+    QByteArray bootId() const override;
 };
 
 // A timer the caller owns; destroying it stops it.

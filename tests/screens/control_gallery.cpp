@@ -191,6 +191,7 @@ QWidget *weightLog()
             return t;
         }
         qint64 steadyUs() const override { return t.microsecondsSinceEpoch(); }
+        QByteArray bootId() const override { return QByteArrayLiteral("screens"); }
         mutable DateTime t = DateTime::fromParts(2026, 12, 17, 7, 58, 12);
     } clock;
     for (int run = 0; run < 3; ++run) {

@@ -35,7 +35,7 @@ using namespace std::chrono_literals;
 using std::chrono::microseconds;
 
 // The keys of the current sections, each written by every write.
-constexpr int kWrittenKeys = 113;
+constexpr int kWrittenKeys = 114;
 
 // A valid stored text for a row, unlike its fallback and unlike the other
 // rows' samples, in the writer's own form. `variant` flips the booleans.
@@ -693,16 +693,17 @@ TEST_F(SettingsFileTest, aFileOfThisBuildLackingAKey_isDamaged_whileAnOlderBuild
         {"this build, without the scale's address", thisBuild, {14, 15, 16, 97, 98}, true},
         {"this build, without its last key", thisBuild, {order.back()}, true},
         {"an older build, without the application modes", thisBuild - 1, {100}, true},
-        {"an older build, without the keys of newer builds", thisBuild - 1, {120, 121, 122, 123, 124, 125, 126, 128}, false},
+        {"an older build, without the keys of newer builds", thisBuild - 1, {120, 121, 122, 123, 124, 125, 126, 127, 128}, false},
         // Build 121 wrote every key but the server clock's lead (124), build
         // 122 every key but the steady clock's reading (125) and the names of
         // the lists a failed reference load did not receive (126), build 123
-        // every key but the kinds a failed document download did not receive
+        // every key but the start of the computer that reading counts from
+        // (127) and the kinds a failed document download did not receive
         // (128): a key added since needs a build of its own, or those builds'
         // files of the field would read as damaged ones of this build.
-        {"build 121's own file, without the keys added after it", 121, {124, 125, 126, 128}, false},
-        {"build 122's own file, without the keys added after it", 122, {125, 126, 128}, false},
-        {"build 123's own file, without the key added after it", 123, {128}, false},
+        {"build 121's own file, without the keys added after it", 121, {124, 125, 126, 127, 128}, false},
+        {"build 122's own file, without the keys added after it", 122, {125, 126, 127, 128}, false},
+        {"build 123's own file, without the keys added after it", 123, {127, 128}, false},
     };
     const auto clock = std::make_shared<FakeClock>(DateTime::fromParts(2026, 12, 27, 10, 5, 9));
     const QString whole = QDir::toNativeSeparators(QFileInfo(filePath()).absoluteFilePath());

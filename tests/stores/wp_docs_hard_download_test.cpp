@@ -108,6 +108,36 @@ protected:
         return out;
     }
 
+    // Every row of each kind the downloads bring, field for field, by server
+    // id; without the time of its last write here, which each write moves.
+    std::map<int, std::map<qint64, Json>> rowsInFull()
+    {
+        std::map<int, std::map<qint64, Json>> out;
+        const auto add = [&](IDocumentType kind, const auto &list) {
+            std::map<qint64, Json> &rows = out[kind.value()];
+            for (const auto &m : list) {
+                Json row = m.toJson();
+                row.erase("changeTimestamp");
+                rows[m.serverId.value_or(-m.id)] = std::move(row);
+            }
+        };
+        using T = IDocumentType;
+        add(T::hreestr, repo->getDocHreestrList());
+        add(T::ireestr, repo->getDocIreestrList());
+        add(T::dreestr, repo->getDocDreestrList(std::nullopt));
+        add(T::outcomeTask, repo->getDocOutcomeTaskList());
+        add(T::prodIncome, repo->getDocProdIncomeList());
+        add(T::prodincomeBox, repo->getDocProdincomeBoxList());
+        add(T::inmove, repo->getDocInmoveList());
+        add(T::inmoveBox, repo->getDocInmoveBoxList());
+        add(T::outcome, repo->getDocOutcomeList());
+        add(T::hreestrReis, repo->getDocHreestrReisList());
+        add(T::hreestrTicket, repo->getDocHreestrTicketList());
+        add(T::hreestrConGroup, repo->getDocHreestrConGroupList());
+        add(T::hreestrBox, repo->getDocHreestrBoxList());
+        return out;
+    }
+
     // The next request of an operation is held until released.
     using Held = HeldRequest;
     std::shared_ptr<Held> holdNext(const QString &operation) { return holdNextRequest(server, operation); }
@@ -164,6 +194,44 @@ TEST_F(WpDocsHardDownloadTest, hardDownloadOfEveryKind_keepsEveryLocalIdTheServe
     EXPECT_EQ(repo->getDocOutcome(before.at(IDocumentType::outcome.value()).at(changedServerId))->ttnNumber,
               QStringLiteral("ТТН-77"));
     EXPECT_FALSE(repo->getDocOutcome(goneId)) << "the server no longer holds it and nothing waits for it";
+}
+
+// What only this computer knows of a document is in no record of the
+// server's: the GUID its waybill prints, the site and the legal person it was
+// made with, its posting record. A hard download of a server that changed
+// nothing leaves every row of every kind as it was, field for field.
+TEST_F(WpDocsHardDownloadTest, hardDownloadOfAnUnchangedServer_leavesEveryRowAsItWas)
+{
+    const qint64 journal = repo->addDocIreestr(shiftJournal());
+    repo->addDocDreestr(closedDriverRegistry(900));
+    OutcomeModel shipment = closedShipment(70);
+    shipment.taskLocalId = repo->addDocOutcomeTask(shipmentOrder());
+    shipment.barcode = QStringLiteral("5f0c2a8e-1d3b-4c6a-9e7f-2b4d6f8a0c1e");
+    repo->addDocOutcome(shipment);
+    repo->addDocProdincomeBox(receiptBoxOf(receiptIn(journal, 80)));
+    repo->addDocInmoveBox(movementBoxOf(movementIn(journal, 90)));
+    HreestrReisModel tripModel = closedTripIn(repo->addDocHreestr(shiftHarvestRegistry()), 30000);
+    tripModel.barcode = QStringLiteral("8a1b3c5d-7e9f-4a2b-8c4d-6e8f0a2b4c6d");
+    const qint64 trip = repo->addDocHreestrReis(tripModel);
+    repo->addOldDocHreestrTicket(ticketOf(trip));
+    repo->addDocHreestrConGroup(conGroupOf(trip));
+    repo->addDocHreestrBox(tripBoxOf(trip));
+    ASSERT_NO_FATAL_FAILURE(sendAll());
+    ASSERT_NO_FATAL_FAILURE(download(false));
+    ASSERT_EQ(repo->getDocOutcomeList().constFirst().barcode, shipment.barcode);
+    ASSERT_EQ(repo->getDocHreestrReis(trip)->barcode, tripModel.barcode);
+    const std::map<int, std::map<qint64, Json>> before = rowsInFull();
+
+    ASSERT_NO_FATAL_FAILURE(download(true));
+    const std::map<int, std::map<qint64, Json>> after = rowsInFull();
+    for (const auto &[kind, rows] : before) {
+        for (const auto &[serverId, row] : rows) {
+            ASSERT_GT(serverId, 0) << "kind " << kind << " was not sent";
+            const Json &now = after.at(kind).at(serverId);
+            for (auto field = row.begin(); field != row.end(); ++field)
+                EXPECT_EQ(now.value(field.key(), Json()), field.value()) << "kind " << kind << ", " << field.key();
+        }
+    }
 }
 
 // A page, a list or a child holds a local id it read before the hard

@@ -483,12 +483,15 @@ TEST_P(DownloadModeTest, fullAndHardRuns)
     const DateTime started = clock.now();
     if (c.lastFullHoursAgo)
         settings.m_global.docsBaseFullSyncTimestamp = started.addSeconds(-3600LL * *c.lastFullHoursAgo);
-    // Shipments were downloaded before, by a download that stored the
-    // server's clock's lead (a kind never downloaded, or a download with no
-    // lead to measure a set-back by, asks for all).
+    // Shipments were downloaded before, in this start of the computer, by a
+    // download that stored the server's clock's lead (a kind never
+    // downloaded, or a download with no lead or no start of the computer to
+    // measure a set-back by, asks for all).
     settings.m_global.docsBaseOutcomeSyncTimestamp = started.addSeconds(-600);
     settings.m_global.docsBaseSyncTimestamp = started.addSeconds(-600);
     settings.m_global.docsBaseServerSyncTimestamp = started.addSeconds(-600);
+    settings.m_global.docsBaseSyncSteadyUs = clock.steadyUs() - 600LL * 1000000;
+    settings.m_global.docsBaseSyncBootId = QString::fromLatin1(clock.bootId());
     settings.m_global.dataUpdateIsRequired = c.dataUpdateIsRequired;
     settings.m_connection.docsBaseFullSyncPeriodicity = Periodicity::daily;
     settings.m_connection.docsBaseFullSyncLightMode = c.lightMode;
@@ -528,7 +531,11 @@ INSTANTIATE_TEST_SUITE_P(
         DownloadModeCase{"neverFull",             false, false, false, {},   false,   false,    true,  true},
         DownloadModeCase{"neverFull_lightMode",   false, false, false, {},   false,   true,     true,  false},
         DownloadModeCase{"periodPassed",          false, false, false, 25,   false,   false,    true,  true},
-        DownloadModeCase{"periodPassed_lightMode", false, false, false, 25,  false,   true,     true,  false}),
+        DownloadModeCase{"periodPassed_lightMode", false, false, false, 25,  false,   true,     true,  false},
+        // The last full download's time later than this computer's clock:
+        // it was taken before the clock was set back, and when it ran is not
+        // known.
+        DownloadModeCase{"lastFullAheadOfTheClock", false, false, false, -15, false,  false,    true,  true}),
     [](const testing::TestParamInfo<DownloadModeCase> &info) { return std::string(info.param.name); });
 
 TEST_F(WpDocsSyncTest, requestsDuringARun_waitForItsEnd)

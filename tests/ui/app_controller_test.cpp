@@ -314,6 +314,62 @@ TEST_F(AppControllerTest, runTimer_ticksAtOnceThenEveryThirtySeconds_andOnlyOnce
     EXPECT_EQ(session.runs.count(QStringLiteral("colls")), 3);
 }
 
+// This computer's clock came back from hours ahead: a stored time of a step
+// lies ahead of it. When the step last ran is not known then: the program's
+// first tick, at once, runs it (not some hours later, once the clock has
+// caught up), each step alone and all of them together; a step switched to
+// manual still never runs by itself.
+TEST_F(AppControllerTest, storedTimeAheadOfThisComputersClock_theStepRunsAtTheFirstTick)
+{
+    using G = GlobalSettingsModel;
+    const auto fresh = [this] {
+        repo->m_global.collectionsSyncTimestamp = clock->now();
+        repo->m_global.docsSyncTimestamp = clock->now();
+        repo->m_global.docsBaseSyncTimestamp = clock->now();
+        repo->m_global.docsBaseFullSyncTimestamp = clock->now();
+    };
+    const struct {
+        const char *step;
+        std::function<void(G &, DateTime)> ahead;
+        std::function<void(ConnectionSettingsModel &)> manual;
+    } rows[] = {
+        {"colls", [](G &g, DateTime t) { g.collectionsSyncTimestamp = t; },
+         [](ConnectionSettingsModel &c) { c.collsSyncPeriodicity = Periodicity::manually; }},
+        {"send", [](G &g, DateTime t) { g.docsSyncTimestamp = t; },
+         [](ConnectionSettingsModel &c) { c.docsLongtermSendPeriodicity = Periodicity::manually; }},
+        {"full", [](G &g, DateTime t) { g.docsBaseFullSyncTimestamp = t; },
+         [](ConnectionSettingsModel &c) { c.docsBaseFullSyncPeriodicity = Periodicity::manually; }},
+        {"docs", [](G &g, DateTime t) { g.docsBaseSyncTimestamp = t; },
+         [](ConnectionSettingsModel &c) { c.docsBaseSyncPeriodicity = Periodicity::manually; }},
+    };
+    make();
+    signIn();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.step);
+        for (const qint64 seconds : {1LL, 15LL * 3600}) {
+            fresh();
+            row.ahead(repo->m_global, clock->now().addSeconds(seconds));
+            reloadSettings();
+            EXPECT_EQ(tick(), QStringList{QString::fromLatin1(row.step)}) << seconds << " s ahead";
+        }
+        const ConnectionSettingsModel before = repo->m_connection;
+        row.manual(repo->m_connection);
+        reloadSettings();
+        EXPECT_TRUE(tick().isEmpty());
+        repo->m_connection = before;
+    }
+
+    // All of them, as a start after the clock came back finds them.
+    const DateTime ahead = clock->now().addSeconds(15 * 3600);
+    for (const auto &row : rows)
+        row.ahead(repo->m_global, ahead);
+    reloadSettings();
+    session.runs.clear();
+    auto first = startVoid(controller->runTimer());
+    ASSERT_TRUE(first->done);
+    EXPECT_EQ(session.runs, (QStringList{QStringLiteral("colls"), QStringLiteral("send"), QStringLiteral("full")}));
+}
+
 TEST_F(AppControllerTest, failingStep_isShownWhenAsked_andTheNextStepsStillRun)
 {
     make();

@@ -46,20 +46,20 @@ public:
     // `full` or when there is no since-time), each with its record kind, in
     // the order of the server's answer. Link fields hold server ids.
     using Since = std::optional<DateTime>;
-    virtual QCoro::Task<QList<RecObject<OutcomeModel>>> getOutcomeList(Since since, bool full) = 0;
-    virtual QCoro::Task<QList<RecObject<ProdIncomeModel>>> getProdIncomeList(Since since, bool full) = 0;
-    virtual QCoro::Task<QList<RecObject<ProdincomeBoxModel>>> getProdincomeBoxList(Since since, bool full) = 0;
-    virtual QCoro::Task<QList<RecObject<InmoveModel>>> getInmoveList(Since since, bool full) = 0;
-    virtual QCoro::Task<QList<RecObject<InmoveBoxModel>>> getInmoveBoxList(Since since, bool full) = 0;
-    virtual QCoro::Task<QList<RecObject<HreestrReisModel>>> getHreestrReisList(Since since, bool full) = 0;
-    virtual QCoro::Task<QList<RecObject<HreestrTicketModel>>> getHreestrTicketList(Since since, bool full) = 0;
-    virtual QCoro::Task<QList<RecObject<HreestrConGroupModel>>> getHreestrConGroupList(Since since, bool full) = 0;
-    virtual QCoro::Task<QList<RecObject<HreestrBoxModel>>> getHreestrBoxList(Since since, bool full) = 0;
-    virtual QCoro::Task<QList<RecObject<HreestrModel>>> getHreestrList(Since since, bool full) = 0;
-    virtual QCoro::Task<QList<RecObject<IreestrModel>>> getIreestrList(Since since, bool full) = 0;
-    virtual QCoro::Task<QList<RecObject<DreestrModel>>> getDriverReestrList(Since since, bool full) = 0;
-    virtual QCoro::Task<QList<RecObject<OutcomeTaskModel>>> getOutcomeTaskList(Since since, bool full) = 0;
-    virtual QCoro::Task<QList<RecObject<FgisMercuryModel>>> getVsdList(Since since, bool full) = 0;
+    virtual QCoro::Task<RecList<OutcomeModel>> getOutcomeList(Since since, bool full) = 0;
+    virtual QCoro::Task<RecList<ProdIncomeModel>> getProdIncomeList(Since since, bool full) = 0;
+    virtual QCoro::Task<RecList<ProdincomeBoxModel>> getProdincomeBoxList(Since since, bool full) = 0;
+    virtual QCoro::Task<RecList<InmoveModel>> getInmoveList(Since since, bool full) = 0;
+    virtual QCoro::Task<RecList<InmoveBoxModel>> getInmoveBoxList(Since since, bool full) = 0;
+    virtual QCoro::Task<RecList<HreestrReisModel>> getHreestrReisList(Since since, bool full) = 0;
+    virtual QCoro::Task<RecList<HreestrTicketModel>> getHreestrTicketList(Since since, bool full) = 0;
+    virtual QCoro::Task<RecList<HreestrConGroupModel>> getHreestrConGroupList(Since since, bool full) = 0;
+    virtual QCoro::Task<RecList<HreestrBoxModel>> getHreestrBoxList(Since since, bool full) = 0;
+    virtual QCoro::Task<RecList<HreestrModel>> getHreestrList(Since since, bool full) = 0;
+    virtual QCoro::Task<RecList<IreestrModel>> getIreestrList(Since since, bool full) = 0;
+    virtual QCoro::Task<RecList<DreestrModel>> getDriverReestrList(Since since, bool full) = 0;
+    virtual QCoro::Task<RecList<OutcomeTaskModel>> getOutcomeTaskList(Since since, bool full) = 0;
+    virtual QCoro::Task<RecList<FgisMercuryModel>> getVsdList(Since since, bool full) = 0;
 
     // Updates of documents the server knows. The caller has put the server
     // ids of linked documents into the link fields.

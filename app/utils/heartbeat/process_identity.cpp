@@ -1,5 +1,7 @@
 #include "utils/heartbeat/process_identity.h"
 
+#include "utils/boot_id.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -28,14 +30,6 @@ std::optional<QByteArray> readSmallFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return file.read(4096);
-}
-
-std::optional<QByteArray> bootId(const QString &procRoot)
-{
-    const std::optional<QByteArray> text = readSmallFile(procRoot + QStringLiteral("/sys/kernel/random/boot_id"));
-    if (!text || text->trimmed().isEmpty())
-        return std::nullopt;
-    return text->trimmed();
 }
 
 // The state and the start of a process from its "stat" line: the name in

@@ -574,6 +574,48 @@ TEST_F(WelcomeDownloadRowTest, aKindThatFailed_isNamed_andTheTimeStaysThatOfTheL
     EXPECT_EQ(status(SyncRow::download), synced(clock.now()));
 }
 
+// This computer's clock came back from hours ahead: each row shows the time
+// its last run took on that clock, ahead of now. The program's schedule runs
+// every step at its first tick, and each row then says when it really ran.
+TEST_F(WelcomeDownloadRowTest, clockBackFromHoursAhead_theScheduleRunsAtOnceAndEachRowSaysWhenItReallyRan)
+{
+    clock.advanceMs(15LL * 3600 * 1000);
+    for (const SyncRow row : {SyncRow::references, SyncRow::sending, SyncRow::download})
+        finishVoid(press(row));
+    settle();
+    const DateTime ahead = clock.now();
+    for (const SyncRow row : {SyncRow::references, SyncRow::sending, SyncRow::download})
+        ASSERT_EQ(status(row), synced(ahead));
+
+    clock.set(ahead.addSeconds(-15 * 3600));
+    const auto done = [](QCoro::Task<bool> task) -> QCoro::Task<> { co_await std::move(task); };
+    AppControllerLinks l;
+    l.settings = settingsStore;
+    l.clock = unowned<const Clock>(clock);
+    l.timers = unowned<TimerFactory>(timers);
+    l.isLoggedIn = &store->isLoggedIn;
+    l.currentUser = &store->currentUser;
+    l.logout = [this] { return store->logout(); };
+    l.buttonLock = &vw::AppButton::kButtonDisableRx();
+    l.collectionsSynchronize = [&] { return done(store->collectionsSynchronize(true)); };
+    l.docsLongtermSendingSynchronize = [&] { return done(store->docsLongtermSendingSynchronize(false, false)); };
+    l.docsBaseSynchronize = [&](bool full) {
+        return done(full ? store->docsBaseSynchronize(true, false, true) : store->docsBaseSynchronize());
+    };
+    AppController app(l);
+    const qsizetype before = server.requests().size();
+    finishVoid(app.runTimer());
+    settle();
+    const DateTime ran = clock.now();
+    ASSERT_TRUE(ran.isBefore(ahead));
+    for (const SyncRow row : {SyncRow::references, SyncRow::sending, SyncRow::download})
+        EXPECT_EQ(status(row), synced(ran)) << int(row);
+    const QList<ReceivedRequest> requests = server.requests().mid(before);
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
+                            [](const ReceivedRequest &r) { return r.operation == QStringLiteral("get_outcome_list"); }))
+        << "the documents were downloaded";
+}
+
 // A reference load on a full disk stores no list: the row names that none
 // came and keeps the time of the load that brought them.
 TEST_F(WelcomeDownloadRowTest, aReferenceLoadThatStoredNoList_saysSoAndKeepsTheTimeOfTheLastThatDid)

@@ -213,6 +213,11 @@ public:
         if (!reply.contentType.isEmpty())
             head += "Content-Type: " + reply.contentType + "\r\n";
         head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+        if (reply.cutAt) {
+            m_socket->write(head + reply.body.left(*reply.cutAt));
+            m_socket->disconnectFromHost();
+            return;
+        }
         m_socket->write(head + reply.body);
     }
 

@@ -35,6 +35,9 @@ struct StandInReply {
     int status = 200;
     QByteArray body;
     QByteArray contentType = QByteArrayLiteral("application/json; charset=utf-8");
+    // Cut short: the head announces the whole body, and the connection is
+    // closed after its first `cutAt` bytes.
+    std::optional<qsizetype> cutAt = std::nullopt;
 
     static StandInReply json(const Json &body, int status = 200);
     // The server's failure form: {"errorCode": code, "errorMessage": message}.

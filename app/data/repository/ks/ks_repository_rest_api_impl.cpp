@@ -47,12 +47,17 @@ QCoro::Task<Json> call(KsHttpClient &client, Json body, KsRequestEffect effect)
     co_return answer;
 }
 
-// "errorMessage" is read for its type only: a text beside a valid answer is no failure.
-void checkErrorMessage(const Json &answer, const QString &method)
+// "errorMessage" is read for its type: a text beside a valid answer is no
+// failure. Gives the text where it says something.
+std::optional<QString> checkErrorMessage(const Json &answer, const QString &method)
 {
     const auto it = answer.find("errorMessage");
     if (it != answer.end() && !it->is_null() && !it->is_string())
         answerFails(method, QStringLiteral("\"errorMessage\" не текст"));
+    if (it == answer.end() || it->is_null())
+        return std::nullopt;
+    const QString text = QString::fromStdString(it->get<std::string>()).trimmed();
+    return text.isEmpty() ? std::nullopt : std::optional(text);
 }
 
 const Json &arrayMember(const Json &answer, const char *name, const QString &method)
@@ -116,11 +121,11 @@ Json sinceText(const KsRepository::Since &since)
 // The records of one list answer converted in array order; the first record
 // that fails ends the download.
 template <class M>
-QList<RecObject<M>> recordsOf(const Json &answer, const char *arrayName, const QString &method,
-                              M (*convert)(const Json &), std::vector<bool> (*carried)(const Json &) = nullptr)
+RecList<M> recordsOf(const Json &answer, const char *arrayName, const QString &method, M (*convert)(const Json &),
+                     std::vector<bool> (*carried)(const Json &) = nullptr)
 {
     const Json &records = arrayMember(answer, arrayName, method);
-    QList<RecObject<M>> result;
+    RecList<M> result;
     result.reserve(qsizetype(records.size()));
     for (std::size_t i = 0; i < records.size(); ++i) {
         const Json &record = records[i];
@@ -139,12 +144,15 @@ QList<RecObject<M>> recordsOf(const Json &answer, const char *arrayName, const Q
             answerFails(method, QStringLiteral("запись ") + QString::number(i) + QStringLiteral(": ") + e.message());
         }
     }
-    checkErrorMessage(answer, method);
+    result.serverError = checkErrorMessage(answer, method);
+    if (result.serverError)
+        qCWarning(lcKsRepository).noquote() << QStringLiteral("the answer to \"") + method
+                                                   + QStringLiteral("\" says something went wrong: ") + *result.serverError;
     return result;
 }
 
 template <class M>
-QCoro::Task<QList<RecObject<M>>> downloadList(KsHttpClient &client, const char *method, const char *arrayName,
+QCoro::Task<RecList<M>> downloadList(KsHttpClient &client, const char *method, const char *arrayName,
                                               M (*convert)(const Json &), KsRepository::Since since, bool full)
 {
     Json body = Json::object();
@@ -213,7 +221,7 @@ std::shared_ptr<KsRepositoryRestApiImpl> KsRepositoryRestApiImpl::fromServices(c
 // ---- document lists
 
 #define VM_KS_LIST(Operation, Model, method, array, converter)                                                         \
-    QCoro::Task<QList<RecObject<Model>>> KsRepositoryRestApiImpl::Operation(Since since, bool full)                    \
+    QCoro::Task<RecList<Model>> KsRepositoryRestApiImpl::Operation(Since since, bool full)                    \
     {                                                                                                                  \
         return ksrepo::downloadList<Model>(*m_client, method, array, &ApiModelConverter::converter, since, full);      \
     }

@@ -19,20 +19,20 @@ public:
     // Finds the HTTP client and the token repository in the container.
     static std::shared_ptr<KsRepositoryRestApiImpl> fromServices(const Services &services);
 
-    QCoro::Task<QList<RecObject<OutcomeModel>>> getOutcomeList(Since since, bool full) override;
-    QCoro::Task<QList<RecObject<ProdIncomeModel>>> getProdIncomeList(Since since, bool full) override;
-    QCoro::Task<QList<RecObject<ProdincomeBoxModel>>> getProdincomeBoxList(Since since, bool full) override;
-    QCoro::Task<QList<RecObject<InmoveModel>>> getInmoveList(Since since, bool full) override;
-    QCoro::Task<QList<RecObject<InmoveBoxModel>>> getInmoveBoxList(Since since, bool full) override;
-    QCoro::Task<QList<RecObject<HreestrReisModel>>> getHreestrReisList(Since since, bool full) override;
-    QCoro::Task<QList<RecObject<HreestrTicketModel>>> getHreestrTicketList(Since since, bool full) override;
-    QCoro::Task<QList<RecObject<HreestrConGroupModel>>> getHreestrConGroupList(Since since, bool full) override;
-    QCoro::Task<QList<RecObject<HreestrBoxModel>>> getHreestrBoxList(Since since, bool full) override;
-    QCoro::Task<QList<RecObject<HreestrModel>>> getHreestrList(Since since, bool full) override;
-    QCoro::Task<QList<RecObject<IreestrModel>>> getIreestrList(Since since, bool full) override;
-    QCoro::Task<QList<RecObject<DreestrModel>>> getDriverReestrList(Since since, bool full) override;
-    QCoro::Task<QList<RecObject<OutcomeTaskModel>>> getOutcomeTaskList(Since since, bool full) override;
-    QCoro::Task<QList<RecObject<FgisMercuryModel>>> getVsdList(Since since, bool full) override;
+    QCoro::Task<RecList<OutcomeModel>> getOutcomeList(Since since, bool full) override;
+    QCoro::Task<RecList<ProdIncomeModel>> getProdIncomeList(Since since, bool full) override;
+    QCoro::Task<RecList<ProdincomeBoxModel>> getProdincomeBoxList(Since since, bool full) override;
+    QCoro::Task<RecList<InmoveModel>> getInmoveList(Since since, bool full) override;
+    QCoro::Task<RecList<InmoveBoxModel>> getInmoveBoxList(Since since, bool full) override;
+    QCoro::Task<RecList<HreestrReisModel>> getHreestrReisList(Since since, bool full) override;
+    QCoro::Task<RecList<HreestrTicketModel>> getHreestrTicketList(Since since, bool full) override;
+    QCoro::Task<RecList<HreestrConGroupModel>> getHreestrConGroupList(Since since, bool full) override;
+    QCoro::Task<RecList<HreestrBoxModel>> getHreestrBoxList(Since since, bool full) override;
+    QCoro::Task<RecList<HreestrModel>> getHreestrList(Since since, bool full) override;
+    QCoro::Task<RecList<IreestrModel>> getIreestrList(Since since, bool full) override;
+    QCoro::Task<RecList<DreestrModel>> getDriverReestrList(Since since, bool full) override;
+    QCoro::Task<RecList<OutcomeTaskModel>> getOutcomeTaskList(Since since, bool full) override;
+    QCoro::Task<RecList<FgisMercuryModel>> getVsdList(Since since, bool full) override;
 
     QCoro::Task<> updateOutcome(OutcomeModel model) override;
     QCoro::Task<> updateOutcomeTask(OutcomeTaskModel model) override;

@@ -55,6 +55,9 @@ DateTime settingsNeverTimestamp();
     /* later download whose time of day went on less than it did knows this */ \
     /* computer's clock was set back in between, and by how much.            */ \
     O(qint64,    docsBaseSyncSteadyUs,                std::nullopt,              125, OptionalId,   notParsed(asDefault),      0,  0, set, unbounded, none) \
+    /* The start of the computer that reading counts from (its boot id): a   */ \
+    /* reading of another start, or of none named, tells nothing.           */ \
+    F(QString,   docsBaseSyncBootId,                  QString(),                 127, Text,         missing(""),               0,  0, set, unbounded, none) \
     /* What the welcome screen shows of the last runs after a restart: the end  */ \
     /* of the last send of either queue, and whether the last send, the last    */ \
     /* download and the last reference load failed (a failure is never shown   */ \

@@ -2,6 +2,11 @@
 
 #include "domain/enums/rec_types.h"
 
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -27,6 +32,28 @@ struct RecObject final {
     RecObject(RecTypes type, T value, std::vector<bool> carriedFields = {})
         : recType(type), object(std::move(value)), carried(std::move(carriedFields))
     {
+    }
+};
+
+// The records of one document list answer, in its order. `serverError`: the
+// error text the server's answer carried beside its records, which are taken
+// as any; such a list may lack documents the server holds, so it never tells
+// that the server no longer holds one.
+template <class T>
+struct RecList final : QList<RecObject<T>> {
+    using QList<RecObject<T>>::QList;
+    std::optional<QString> serverError;
+
+    bool whole() const { return !serverError; }
+    // The server ids of the records that carry one.
+    QSet<qint64> serverIds() const
+    {
+        QSet<qint64> ids;
+        for (const RecObject<T> &record : *this) {
+            if (record.object.serverId)
+                ids.insert(*record.object.serverId);
+        }
+        return ids;
     }
 };
 

@@ -72,6 +72,7 @@ QCoro::Task<> SettingsStore::realoadSettings(ReloadFlags flags)
                 .docsBaseSyncTimestamp = d.docsBaseSyncTimestamp,
                 .docsBaseServerSyncTimestamp = std::nullopt,
                 .docsBaseSyncSteadyUs = std::nullopt,
+                .docsBaseSyncBootId = QString(),
                 .docsSendLastRunEnd = std::nullopt,
                 .docsSendFailed = false,
                 .docsBaseSyncFailed = false,

@@ -47,7 +47,31 @@ std::optional<QString> wholeListReason(const Since &stored, const ServerClock &c
     if (clock.localBeforeLastEnd() && clock.localWentBackUs < clock.startedAt.microsecondsTo(*clock.lastEnd))
         return QString::fromUtf8("часы этого компьютера переведены назад (сейчас ") + timeText(clock.startedAt)
                + QString::fromUtf8(", прошлая загрузка закончилась ") + timeText(*clock.lastEnd) + QLatin1Char(')');
-    return std::nullopt;
+    return clock.steadyUntold;
+}
+
+// Why the stored steady reading tells nothing of what this computer's clock
+// did since, in the administrators' words; none where it tells. The writer
+// stores a reading of this computer's steady clock, which counts up from the
+// computer's start, with the start it counts from: a reading below zero, or
+// above the clock now in the same start, was never written by it.
+std::optional<QString> steadyUntold(const GlobalSettingsModel &global, const Clock &clock)
+{
+    const std::optional<qint64> stored = global.docsBaseSyncSteadyUs;
+    const QByteArray boot = clock.bootId();
+    const bool sameBoot = !boot.isEmpty() && global.docsBaseSyncBootId == QString::fromLatin1(boot);
+    if (stored && (*stored < 0 || (sameBoot && *stored > clock.steadyUs())))
+        return QString::fromUtf8("показание монотонных часов прошлой загрузки не читается (") + QString::number(*stored)
+               + QString::fromUtf8(" мкс), перевод часов назад с тех пор не виден");
+    // A computer that names no start of its own compares its readings as
+    // they are.
+    if (boot.isEmpty() || sameBoot)
+        return std::nullopt;
+    if (global.docsBaseSyncBootId.isEmpty())
+        return QString::fromUtf8("запуск компьютера при прошлой загрузке не сохранён, перевод часов назад с тех пор "
+                                 "не виден");
+    return QString::fromUtf8("компьютер запущен заново после прошлой загрузки, перевод часов назад до запуска не "
+                             "виден");
 }
 
 } // namespace
@@ -57,6 +81,11 @@ std::optional<DateTime> fromSetting(const DateTime &value)
     if (value == settingsNeverTimestamp())
         return std::nullopt;
     return value;
+}
+
+bool periodOver(const std::optional<DateTime> &last, std::chrono::seconds period, const DateTime &now)
+{
+    return !last || last->isAfter(now) || !last->addSeconds(period.count()).isAfter(now);
 }
 
 qint64 ServerClock::mayHaveGoneBackUs() const
@@ -77,9 +106,15 @@ ServerClock clockOfRun(const GlobalSettingsModel &global, const Clock &clock)
         return out;
     if (global.docsBaseServerSyncTimestamp)
         out.leadBeforeUs = out.lastEnd->microsecondsTo(*global.docsBaseServerSyncTimestamp);
-    // A steady reading below the stored one is of another start of the
-    // computer: it tells nothing. One of another start above it tells less
-    // than the set-back, never a set-back that was not.
+    out.steadyUntold = steadyUntold(global, clock);
+    if (out.steadyUntold) {
+        qCWarning(lcDocsClock).noquote() << QStringLiteral("wp_store : docsBase ") + *out.steadyUntold;
+        return out;
+    }
+    // Where this computer names no start of its own, a steady reading below
+    // the stored one is of another start: it tells nothing. One of another
+    // start above it tells less than the set-back, never a set-back that was
+    // not.
     if (global.docsBaseSyncSteadyUs) {
         const qint64 steady = clock.steadyUs() - *global.docsBaseSyncSteadyUs;
         if (steady >= 0)
@@ -144,11 +179,12 @@ std::optional<DateTime> sinceAfterFailure(const Since &stored, const ServerClock
     return std::nullopt;
 }
 
-void stampEnd(SettingsStore::GlobalArgs &stamps, const ServerClock &clock, const DateTime &end, qint64 endSteadyUs)
+void stampEnd(SettingsStore::GlobalArgs &stamps, const ServerClock &clock, const DateTime &end, const Clock &local)
 {
     if (const std::optional<qint64> lead = clock.leadAfter())
         stamps.docsBaseServerSyncTimestamp = end.addMicroseconds(*lead);
-    stamps.docsBaseSyncSteadyUs = endSteadyUs;
+    stamps.docsBaseSyncSteadyUs = local.steadyUs();
+    stamps.docsBaseSyncBootId = QString::fromLatin1(local.bootId());
 }
 
 } // namespace vm::docs_clock

@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <optional>
 
 namespace vm {
@@ -24,6 +25,11 @@ using Since = std::optional<DateTime>;
 
 // A stored time stamp; none where it holds the "never ran" value.
 std::optional<DateTime> fromSetting(const DateTime &value);
+
+// Whether a period that began at `last` is over at `now`: never begun, at its
+// end or past it; or begun later than now, on this computer's clock before it
+// was set back, so that when it began is not known.
+bool periodOver(const std::optional<DateTime> &last, std::chrono::seconds period, const DateTime &now);
 
 // The server's time, read between the local moments t0 and t1 and given in
 // whole seconds, is at most its clock at t1 and at most its clock at t0 plus
@@ -54,6 +60,11 @@ struct ServerClock {
     // at least: the steady clock went on further than the time of day. 0
     // where it cannot tell (no reading stored, or the computer started again).
     qint64 localWentBackUs = 0;
+    // Why the last download's steady reading tells nothing of a set-back
+    // since, where the computer may have been started again (another boot,
+    // or none stored) or the reading is none its writer writes: a set-back
+    // before this start cannot be measured. None where it tells.
+    std::optional<QString> steadyUntold;
 
     // The lead as it stays stored after this run: the lead measured now, or
     // without a measure the lead before.
@@ -123,8 +134,9 @@ bool askedWholeUnseenNextTime(const Since &stored, const ServerClock &clock);
 // it stays as stored.
 std::optional<DateTime> sinceAfterFailure(const Since &stored, const ServerClock &clock);
 
-// The clocks as the end of a download stores them beside its end `end`.
-void stampEnd(SettingsStore::GlobalArgs &stamps, const ServerClock &clock, const DateTime &end, qint64 endSteadyUs);
+// The clocks as the end of a download stores them beside its end `end`:
+// this computer's steady clock and the start of the computer it counts from.
+void stampEnd(SettingsStore::GlobalArgs &stamps, const ServerClock &clock, const DateTime &end, const Clock &local);
 
 } // namespace docs_clock
 } // namespace vm

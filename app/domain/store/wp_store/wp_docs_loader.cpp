@@ -176,7 +176,7 @@ struct OutcomeTaskLoad {
         {&Model::cargoPointFromId},   {&Model::cargoPointToId},   {&Model::declarationNumb},  {&Model::prodOrderId},
         {&Model::payerId},
     };
-    static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getOutcomeTaskList(s, full); }
+    static QCoro::Task<RecList<Model>> fetch(KsRepository &k, Since s, bool full) { return k.getOutcomeTaskList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocOutcomeTaskList(); }
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocOutcomeTaskList(m); }
     static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocOutcomeTaskList(m); }
@@ -191,7 +191,7 @@ struct OutcomeLoad {
     static constexpr IDocumentType kind = IDocumentType::outcome;
     // Numbered from this point's own reserve, the number sent with the create.
     static inline const auto &identity = kReserveNumber<Model>;
-    static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getOutcomeList(s, full); }
+    static QCoro::Task<RecList<Model>> fetch(KsRepository &k, Since s, bool full) { return k.getOutcomeList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocOutcomeList(); }
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocOutcomeList(m); }
     static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocOutcomeList(m); }
@@ -209,7 +209,7 @@ struct ProdIncomeLoad {
     static constexpr IDocumentType kind = IDocumentType::prodIncome;
     // Numbered from this point's own reserve, the number sent with the create.
     static inline const auto &identity = kReserveNumber<Model>;
-    static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getProdIncomeList(s, full); }
+    static QCoro::Task<RecList<Model>> fetch(KsRepository &k, Since s, bool full) { return k.getProdIncomeList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocProdIncomeList(); }
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocProdIncomeList(m); }
     static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocProdIncomeList(m); }
@@ -229,7 +229,7 @@ struct ProdincomeBoxLoad {
         {&Model::typeId},        {&Model::weight, Back::weight}, {&Model::percent},
         {&Model::partyId},
     };
-    static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getProdincomeBoxList(s, full); }
+    static QCoro::Task<RecList<Model>> fetch(KsRepository &k, Since s, bool full) { return k.getProdincomeBoxList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocProdincomeBoxList(); }
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocProdincomeBoxList(m); }
     static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &run)
@@ -249,7 +249,7 @@ struct InmoveLoad {
     static constexpr IDocumentType kind = IDocumentType::inmove;
     // Numbered from this point's own reserve, the number sent with the create.
     static inline const auto &identity = kReserveNumber<Model>;
-    static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getInmoveList(s, full); }
+    static QCoro::Task<RecList<Model>> fetch(KsRepository &k, Since s, bool full) { return k.getInmoveList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocInmoveList(); }
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocInmoveList(m); }
     static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocInmoveList(m); }
@@ -265,7 +265,7 @@ struct InmoveBoxLoad {
     using Model = InmoveBoxModel;
     static constexpr IDocumentType kind = IDocumentType::inmoveBox;
     static inline const Member<Model> sent[] = {{&Model::parentLocalId}, {&Model::partyId}, {&Model::boxNumber}};
-    static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getInmoveBoxList(s, full); }
+    static QCoro::Task<RecList<Model>> fetch(KsRepository &k, Since s, bool full) { return k.getInmoveBoxList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocInmoveBoxList(); }
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocInmoveBoxList(m); }
     static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocInmoveBoxList(m); }
@@ -284,7 +284,7 @@ struct HreestrLoad {
     static inline const Member<Model> sent[] = {
         {&Model::zskId}, {&Model::whiftDate, Back::day}, {&Model::wshiftId}, {&Model::weightUserId}, {&Model::stoperId},
     };
-    static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrList(s, full); }
+    static QCoro::Task<RecList<Model>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocHreestrList(); }
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocHreestrList(m); }
     static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocHreestrList(m); }
@@ -300,7 +300,7 @@ struct IreestrLoad {
     static inline const Member<Model> sent[] = {
         {&Model::zskId}, {&Model::docDate, Back::day}, {&Model::wshiftId}, {&Model::weightUserId},
     };
-    static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getIreestrList(s, full); }
+    static QCoro::Task<RecList<Model>> fetch(KsRepository &k, Since s, bool full) { return k.getIreestrList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocIreestrList(); }
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocIreestrList(m); }
     static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocIreestrList(m); }
@@ -314,7 +314,7 @@ struct DreestrLoad {
     static constexpr IDocumentType kind = IDocumentType::dreestr;
     // Numbered from this point's own reserve, the number sent with the create.
     static inline const auto &identity = kReserveNumber<Model>;
-    static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getDriverReestrList(s, full); }
+    static QCoro::Task<RecList<Model>> fetch(KsRepository &k, Since s, bool full) { return k.getDriverReestrList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocDreestrList(std::nullopt); }
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocDreestrList(m); }
     // The server's record carries no legal person, which a row here needs: a
@@ -357,7 +357,7 @@ struct HreestrReisLoad {
         {&Model::partyFondId},
         {&Model::wpId},
     };
-    static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrReisList(s, full); }
+    static QCoro::Task<RecList<Model>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrReisList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocHreestrReisList(); }
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocHreestrReisList(m); }
     static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocHreestrReisList(m); }
@@ -378,7 +378,7 @@ struct HreestrTicketLoad {
         {&Model::culcWeight, Back::weight}, {&Model::talonNumb}, {&Model::snote},
         {&Model::unloadDate, Back::toTheSecond}, {&Model::bDriverId},
     };
-    static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrTicketList(s, full); }
+    static QCoro::Task<RecList<Model>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrTicketList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocHreestrTicketList(); }
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocHreestrTicketList(m); }
     static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocHreestrTicketList(m); }
@@ -395,7 +395,7 @@ struct HreestrConGroupLoad {
         {&Model::typeId},        {&Model::count},   {&Model::brutto, Back::weight}, {&Model::netto, Back::weight},
         {&Model::purtNumber},
     };
-    static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrConGroupList(s, full); }
+    static QCoro::Task<RecList<Model>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrConGroupList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocHreestrConGroupList(); }
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocHreestrConGroupList(m); }
     static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &run)
@@ -418,7 +418,7 @@ struct HreestrBoxLoad {
         {&Model::typeId},        {&Model::weight, Back::weight}, {&Model::percent},
         {&Model::partyId},
     };
-    static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrBoxList(s, full); }
+    static QCoro::Task<RecList<Model>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrBoxList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocHreestrBoxList(); }
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocHreestrBoxList(m); }
     static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &run)
@@ -1015,19 +1015,21 @@ QCoro::Task<Merged> loadKind(WpStore &store, Links &links, const Run &run, const
     const Since since = deletionWaits ? std::nullopt : docs_clock::sinceOfRun(store, name, stored, run.serverClock);
     QElapsedTimer timer;
     timer.start();
-    QList<RecObject<typename K::Model>> records = co_await K::fetch(store.server(), since, run.full);
+    RecList<typename K::Model> records = co_await K::fetch(store.server(), since, run.full);
     const std::chrono::nanoseconds fetch = elapsedOf(timer);
     const qsizetype received = records.size();
     timer.restart();
-    const bool whole = run.full || !since;
-    QSet<qint64> listed;
-    if (whole && deletionWaits) {
-        for (const RecObject<typename K::Model> &record : std::as_const(records)) {
-            if (record.object.serverId)
-                listed.insert(*record.object.serverId);
-        }
-    }
-    Merged merged = mergeDocuments<K>(store.repository(), links, run, std::move(records));
+    // A list whose answer says something went wrong may lack documents the
+    // server holds: it settles no deletion, and a hard download removes no
+    // row by it.
+    const bool whole = (run.full || !since) && records.whole();
+    const QSet<qint64> listed = whole && deletionWaits ? records.serverIds() : QSet<qint64>();
+    if (records.serverError)
+        store.addAdmLog(QLatin1String(name) + QString::fromUtf8(": сервер сообщил об ошибке (") + *records.serverError
+                        + QString::fromUtf8("), список не полный: документы, которых в нём нет, не удалены"));
+    Run taken = run;
+    taken.hard = run.hard && records.whole();
+    Merged merged = mergeDocuments<K>(store.repository(), links, taken, std::move(records));
     // What the whole list lacks the server holds no more: a deletion of it
     // that waits is done, and the document goes here too.
     if (whole && deletionWaits) {
@@ -1069,9 +1071,10 @@ QCoro::Task<Merged> loadCertificates(WpStore &store, Links &links, const Run &ru
     QElapsedTimer timer;
     timer.start();
     const Since since = docs_clock::sinceOfRun(store, "vsd", run.global.docsBaseVsdSyncTimestamp, run.serverClock);
-    QList<RecObject<FgisMercuryModel>> records = co_await store.server().getVsdList(since, run.full);
+    RecList<FgisMercuryModel> records = co_await store.server().getVsdList(since, run.full);
     const std::chrono::nanoseconds fetch = elapsedOf(timer);
     const qsizetype received = records.size();
+    const bool whole = (run.full || !since) && records.whole();
     timer.restart();
     Merged merged = mergeCertificates(store.repository(), links, store.outbox(), std::move(records));
     if (run.notStored)
@@ -1081,7 +1084,7 @@ QCoro::Task<Merged> loadCertificates(WpStore &store, Links &links, const Run &ru
     merged.received = received;
     merged.fetch = fetch;
     merged.merge = elapsedOf(timer);
-    merged.whole = run.full || !since;
+    merged.whole = whole;
     co_return merged;
 }
 
@@ -1225,11 +1228,8 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
     run.docs = m_store.settings().docs();
     const ConnectionSettingsModel connection = m_store.settings().connection();
     const DateTime start = m_store.clock().now();
-    const bool periodDue = !run.global.docsBaseFullSyncTimestamp
-                           || run.global.docsBaseFullSyncTimestamp->addSeconds(period(connection.docsBaseFullSyncPeriodicity).count())
-                                  .isBefore(start)
-                           || run.global.docsBaseFullSyncTimestamp->addSeconds(period(connection.docsBaseFullSyncPeriodicity).count())
-                                  .isAtSameMomentAs(start);
+    const bool periodDue =
+        docs_clock::periodOver(run.global.docsBaseFullSyncTimestamp, period(connection.docsBaseFullSyncPeriodicity), start);
     const bool periodic = periodDue && !isFullReset && !isHardFullReset && !isLightFullReset;
     run.full = isFullReset || isHardFullReset || isLightFullReset || run.global.dataUpdateIsRequired || periodDue;
     run.hard = isHardFullReset || (periodic && !connection.docsBaseFullSyncLightMode);
@@ -1300,7 +1300,7 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
 
     const DateTime end = m_store.clock().now();
     stamps.docsBaseSyncTimestamp = end;
-    docs_clock::stampEnd(stamps, serverClock, end, m_store.clock().steadyUs());
+    docs_clock::stampEnd(stamps, serverClock, end, m_store.clock());
     if (run.full && !anyFailed) {
         stamps.docsBaseFullSyncTimestamp = end;
         stamps.dataUpdateIsRequired = false;
