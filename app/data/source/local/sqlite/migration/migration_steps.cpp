@@ -20,6 +20,7 @@ MigrationSteps makeMigrationSteps()
     addMigrationSteps53(steps);
     addMigrationSteps54(steps);
     addMigrationSteps55(steps);
+    addMigrationSteps56(steps);
     return steps;
 }
 
