@@ -109,7 +109,8 @@ protected:
 TEST_F(History56Test, fileOfEachEarlierVersion_givesANewRegistryAnIdNoneOfItsRowsNamed)
 {
     std::vector<int> versions = {13};
-    for (int v = 20; v < db::Database::kSchemaVersion; ++v)
+    // The versions before the registries' step (a file of 56 or later has its counter).
+    for (int v = 20; v < 56; ++v)
         versions.push_back(v);
     const std::pair<Holder, qint64> named[] = {{kHolders[0], 55}, {kHolders[4], 57}, {kHolders[7], 58}};
     for (int from : versions) {
@@ -158,7 +159,7 @@ TEST_F(History56Test, storedFilesOfVersions13To15_giveANewRegistryAnIdPastEveryO
 // counter past it; an entry of another kind naming that id does not.
 TEST_F(History56Test, eachPlaceThatNamesARemovedRegistry_setsTheCounterPastIt)
 {
-    const int from = db::Database::kSchemaVersion - 1;
+    const int from = 55;   // the version before the registries' step
     for (const Holder &h : kHolders) {
         SCOPED_TRACE(h.table);
         const QString file = seededFile(from, QStringLiteral("%1.sqlite").arg(QLatin1String(h.table)));

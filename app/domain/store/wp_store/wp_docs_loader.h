@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/enums/i_document_type.h"
 #include "domain/model/registry/outcome_task_model.h"
 #include "utils/date_time.h"
 #include "utils/obs.h"
@@ -101,6 +102,11 @@ public:
     // for a due periodic full run while the light mode is off. False when a
     // kind failed or a download already runs.
     QCoro::Task<bool> load(bool isFullReset = false, bool isHardFullReset = false, bool isLightFullReset = false);
+
+    // What the server changed of the kind since its last download, taken as a
+    // download takes it: an update of the kind goes over it. Nothing while a
+    // download runs (it takes them). Fails as the kind's download would.
+    QCoro::Task<> takeChangesOf(IDocumentType kind);
 
     // Whether a driver or party made here may be on the server without this
     // computer knowing its server id (its create's answer lost): the

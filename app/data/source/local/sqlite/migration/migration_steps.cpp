@@ -21,6 +21,7 @@ MigrationSteps makeMigrationSteps()
     addMigrationSteps54(steps);
     addMigrationSteps55(steps);
     addMigrationSteps56(steps);
+    addMigrationSteps57(steps);
     return steps;
 }
 
