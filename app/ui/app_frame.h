@@ -66,7 +66,7 @@ public:
     Navigator &navigator() { return m_navigator; }
     MainWindow &window() { return *m_window; }
 
-    // "Vellmora (0.10.23+123-b)"
+    // "Vellmora (0.10.24+124-b)"
     static QString windowTitle();
 
 private:

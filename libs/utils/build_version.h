@@ -5,7 +5,7 @@
 
 namespace vm {
 
-// An application version "major.minor.patch+build-type", e.g. 0.10.23+123-b.
+// An application version "major.minor.patch+build-type", e.g. 0.10.24+124-b.
 // Versions are compared through their build number, which only grows.
 struct BuildVersion final {
     QString type;
@@ -18,8 +18,8 @@ struct BuildVersion final {
     // (with an empty message) on a missing separator or a part that is no integer.
     static BuildVersion parse(QStringView text);
 
-    QString toString() const;                // "0.10.23+123-b"
-    QString toStringWithoutAType() const;    // "0.10.23+123"
+    QString toString() const;                // "0.10.24+124-b"
+    QString toStringWithoutAType() const;    // "0.10.24+124"
 
     bool operator==(const BuildVersion &) const = default;
 };

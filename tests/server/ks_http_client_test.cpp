@@ -43,7 +43,7 @@ TEST_F(KsHttpClientTest, everyBody_getsTheCommonMembers_andTheTokenHeader)
     EXPECT_EQ(request.headers.value("token"), "session-token");
     EXPECT_EQ(request.headers.value("content-type"), "application/json; charset=utf-8");
     EXPECT_EQ(server.body().dump(),
-              R"({"method":"echo","signfull":1,"start_date":null,"app_ver":"0.10.23+123","user_id":7,"zsk_id":3,)"
+              R"({"method":"echo","signfull":1,"start_date":null,"app_ver":"0.10.24+124","user_id":7,"zsk_id":3,)"
               R"("wp_id":12,"device_id":"Linux: 4C4C4544","s_device_info":"weigher-pc","s_preset_num":2})");
 }
 
@@ -57,21 +57,21 @@ TEST_F(KsHttpClientTest, commonMembers_followTheirAddAndReplaceRules)
     };
     const Case cases[] = {
         {"ids not configured are left out; device fields empty, preset -1",
-         {QStringLiteral("0.10.23+123"), -1, -1, -1, {}, {}, -1},
+         {QStringLiteral("0.10.24+124"), -1, -1, -1, {}, {}, -1},
          R"({"method":"echo"})",
-         R"({"method":"echo","app_ver":"0.10.23+123","device_id":"","s_device_info":"","s_preset_num":-1})"},
+         R"({"method":"echo","app_ver":"0.10.24+124","device_id":"","s_device_info":"","s_preset_num":-1})"},
         {"zero counts as configured",
-         {QStringLiteral("0.10.23+123"), 0, 0, 0, {}, {}, 0},
+         {QStringLiteral("0.10.24+124"), 0, 0, 0, {}, {}, 0},
          R"({"method":"echo"})",
-         R"({"method":"echo","app_ver":"0.10.23+123","user_id":0,"zsk_id":0,"wp_id":0,"device_id":"","s_device_info":"","s_preset_num":0})"},
+         R"({"method":"echo","app_ver":"0.10.24+124","user_id":0,"zsk_id":0,"wp_id":0,"device_id":"","s_device_info":"","s_preset_num":0})"},
         {"the body's own user and site stay; its weighing point is replaced",
-         {QStringLiteral("0.10.23+123"), 7, 3, 12, {}, {}, 1},
+         {QStringLiteral("0.10.24+124"), 7, 3, 12, {}, {}, 1},
          R"({"method":"echo","zsk_id":55,"user_id":null,"wp_id":99})",
-         R"({"method":"echo","zsk_id":55,"user_id":null,"wp_id":12,"app_ver":"0.10.23+123","device_id":"","s_device_info":"","s_preset_num":1})"},
+         R"({"method":"echo","zsk_id":55,"user_id":null,"wp_id":12,"app_ver":"0.10.24+124","device_id":"","s_device_info":"","s_preset_num":1})"},
         {"no weighing point configured: the body's stays",
-         {QStringLiteral("0.10.23+123"), -1, -1, -1, {}, {}, 1},
+         {QStringLiteral("0.10.24+124"), -1, -1, -1, {}, {}, 1},
          R"({"method":"echo","wp_id":99})",
-         R"({"method":"echo","wp_id":99,"app_ver":"0.10.23+123","device_id":"","s_device_info":"","s_preset_num":1})"},
+         R"({"method":"echo","wp_id":99,"app_ver":"0.10.24+124","device_id":"","s_device_info":"","s_preset_num":1})"},
     };
     for (const Case &c : cases) {
         common = c.common;

@@ -141,7 +141,7 @@ protected:
 
     CentralServerStandIn server;
     std::shared_ptr<MemoryTokenRepository> token = std::make_shared<MemoryTokenRepository>();
-    KsCommonFields common{QStringLiteral("0.10.23+123"), 7, 3, 12, QStringLiteral("Linux: 4C4C4544"),
+    KsCommonFields common{QStringLiteral("0.10.24+124"), 7, 3, 12, QStringLiteral("Linux: 4C4C4544"),
                           QStringLiteral("weigher-pc"),  2};
     bool debugMode = false;
     std::vector<KsDebugRecord> debugRecords;

@@ -289,6 +289,11 @@ TEST_F(WpDocsFieldsTest, editWaitingAndAnOfficeChange_meetFieldByFieldInEveryDow
             EXPECT_EQ(doc.kind->error(doc.id), errors[doc.theirs]);
         }
     }
+    // The next download, with nothing of them waiting, takes the word away.
+    clock.advanceMs(1000);
+    ASSERT_TRUE(download(false, false));
+    for (const Doc &doc : docs)
+        EXPECT_FALSE(doc.kind->error(doc.id)) << doc.what() << ": " << qPrintable(doc.kind->error(doc.id).value_or(QString()));
 }
 
 // The other order: the office changes a field, and the weigher then edits

@@ -17,7 +17,7 @@ public:
     };
     explicit AppVersion(Setup setup, QWidget *parent = nullptr);
 
-    static QString versionText();   // 0.10.23+123-b
+    static QString versionText();   // 0.10.24+124-b
     void setPrefix(const QString &prefix);
 
 protected:

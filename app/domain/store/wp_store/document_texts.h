@@ -44,7 +44,8 @@ QString documentText(const M &m, IDocumentType kind)
 }
 
 // What a document says of a field changed here that the server changed later:
-// the server's value was taken. A send leaves it standing.
+// the server's value was taken. A send leaves it standing; the first download
+// with nothing of the document waiting takes it away.
 inline QString fieldReplacedText(const QString &field, const QString &server, const QString &here)
 {
     return QString::fromUtf8("Поле «") + field + QString::fromUtf8("» изменено на сервере позже, чем здесь: взято значение сервера ")

@@ -802,7 +802,8 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
             if (localModel) {
                 Model merged = heldOnto<K>(repo, record, m, *localModel);
                 if constexpr (requires { merged.error; }) {
-                    if (updateFound)
+                    // A field replaced was said until the first download with nothing of it waiting.
+                    if (updateFound || (!localHasUnsent && isFieldReplacedText(merged.error)))
                         merged.error = std::nullopt;
                 }
                 if (changed) {
