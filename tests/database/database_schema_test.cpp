@@ -1,5 +1,5 @@
 #include "data/source/local/sqlite/database.h"
-#include "data/source/local/sqlite/migration/ml_55/schema_v55.h"
+#include "data/source/local/sqlite/migration/ml_57/schema_v57.h"
 #include "data/source/local/sqlite/sqlite_connection.h"
 #include "data/source/local/sqlite/table_engine.h"
 #include "data/source/local/sqlite/table_ops.h"
@@ -46,7 +46,7 @@ std::vector<MasterRow> masterRows(SqliteConnection &conn)
 QStringList goldenStatements()
 {
     const QDir here = QFileInfo(QString::fromUtf8(__FILE__)).dir();
-    QFile file(here.filePath(QStringLiteral("golden/v55_service_schema.sql")));
+    QFile file(here.filePath(QStringLiteral("golden/v57_service_schema.sql")));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
     QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return lines;
@@ -99,7 +99,7 @@ TEST_F(DatabaseSchemaTest, newFile_holdsServiceTablesAndIndexesExactlyAsDeclared
                                                                                  : QStringLiteral("index"));
     }
 
-    EXPECT_EQ(conn.userVersion(), 55);
+    EXPECT_EQ(conn.userVersion(), 57);
     EXPECT_EQ(std::get<qint64>(conn.scalar("PRAGMA foreign_keys")), 1);
 }
 
@@ -149,7 +149,7 @@ TEST_F(DatabaseSchemaTest, reopenedFile_keepsItsRowsAndVersion)
     const auto rows = db::select<SysSendingQueue>(again.connection());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].docLocalId, 7);
-    EXPECT_EQ(again.connection().userVersion(), 55);
+    EXPECT_EQ(again.connection().userVersion(), 57);
 }
 
 // A text reads back as it was stored, a byte-order mark at its start (pasted

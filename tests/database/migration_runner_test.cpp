@@ -68,6 +68,8 @@ Database::StepsFactory stepsFor(StepLog &log)
         steps.push_back(std::make_unique<RecordingStep>(53, log));
         steps.push_back(std::make_unique<RecordingStep>(54, log));
         steps.push_back(std::make_unique<RecordingStep>(55, log));
+        steps.push_back(std::make_unique<RecordingStep>(56, log));
+        steps.push_back(std::make_unique<RecordingStep>(57, log));
         return steps;
     };
 }
@@ -166,10 +168,10 @@ TEST_F(MigrationRunnerTest, eachStepFromTheStoredVersionOn_isGivenTheStoredVersi
         SqliteConnection &conn = database.connection();
 
         std::vector<std::pair<int, int>> expected;
-        for (int v = c.firstStep; v <= 55; ++v)
+        for (int v = c.firstStep; v <= 57; ++v)
             expected.emplace_back(v, c.stored);
         EXPECT_EQ(log.calls, expected);
-        EXPECT_EQ(conn.userVersion(), 55);
+        EXPECT_EQ(conn.userVersion(), 57);
         EXPECT_EQ(std::get<qint64>(conn.scalar("PRAGMA foreign_keys")), 1);
         db::SchemaMigrator m(conn);
         EXPECT_EQ(m.columnNames("colls_harv_plans"),
@@ -181,9 +183,9 @@ TEST_F(MigrationRunnerTest, eachStepFromTheStoredVersionOn_isGivenTheStoredVersi
 TEST_F(MigrationRunnerTest, currentFile_runsNoStep)
 {
     StepLog log;
-    const QString file = makeFile(55);
+    const QString file = makeFile(57);
     Database database(file, stepsFor(log));
-    EXPECT_EQ(database.connection().userVersion(), 55);
+    EXPECT_EQ(database.connection().userVersion(), 57);
     EXPECT_TRUE(log.calls.empty());
     EXPECT_EQ(std::get<qint64>(database.connection().scalar("PRAGMA foreign_keys")), 1);
 }
@@ -225,7 +227,7 @@ TEST_F(MigrationRunnerTest, failingStep_logsAndLeavesTheFileAsItWas_untilTheCaus
     // The next start, with the fault gone, upgrades from the same version.
     log = StepLog{};
     Database again(file, stepsFor(log));
-    EXPECT_EQ(again.connection().userVersion(), 55);
+    EXPECT_EQ(again.connection().userVersion(), 57);
     EXPECT_EQ(log.calls.front(), std::make_pair(26, 25));
 }
 
@@ -237,14 +239,14 @@ TEST_F(MigrationRunnerTest, sameDatabase_triesTheOpeningAgainAfterAFailure)
     Database database(file, stepsFor(log));
     EXPECT_THROW(database.connection(), std::runtime_error);
     log.failAt = 0;
-    EXPECT_EQ(database.connection().userVersion(), 55);
+    EXPECT_EQ(database.connection().userVersion(), 57);
 }
 
 // A site that went back to an older build still reaches its unsent documents.
 TEST_F(MigrationRunnerTest, newerFile_opensAsItIsWithOneWarningAndKeepsItsVersion)
 {
     StepLog log;
-    const QString file = makeFile(56);
+    const QString file = makeFile(58);
     {
         Database database(file, stepsFor(log));
         SqliteConnection &conn = database.connection();
@@ -253,11 +255,11 @@ TEST_F(MigrationRunnerTest, newerFile_opensAsItIsWithOneWarningAndKeepsItsVersio
                   QStringLiteral("plan"));
     }
     EXPECT_TRUE(log.calls.empty());
-    EXPECT_EQ(storedVersion(file), 56);
+    EXPECT_EQ(storedVersion(file), 58);
     const QList<SysLogModel> records = logRecords();
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].level, QStringLiteral("WARNING"));
-    EXPECT_TRUE(records[0].message.contains(QStringLiteral("56"))) << qPrintable(records[0].message);
+    EXPECT_TRUE(records[0].message.contains(QStringLiteral("58"))) << qPrintable(records[0].message);
 }
 
 TEST_F(MigrationRunnerTest, registryWithoutAStepOnTheWay_refusesTheUpgradeBeforeAnyStep)
@@ -273,6 +275,8 @@ TEST_F(MigrationRunnerTest, registryWithoutAStepOnTheWay_refusesTheUpgradeBefore
         steps.push_back(std::make_unique<RecordingStep>(53, log));
         steps.push_back(std::make_unique<RecordingStep>(54, log));
         steps.push_back(std::make_unique<RecordingStep>(55, log));
+        steps.push_back(std::make_unique<RecordingStep>(56, log));
+        steps.push_back(std::make_unique<RecordingStep>(57, log));
         return steps;
     };
     const QString file = makeFile(30);
@@ -300,7 +304,7 @@ TEST_F(MigrationRunnerTest, registryWithoutAStepOnTheWay_refusesTheUpgradeBefore
     // A gap below the stored version does not matter: a file of 45 upgrades.
     const QString later = makeFile(45, QStringLiteral("later.sqlite"));
     Database database(later, withGap);
-    EXPECT_EQ(database.connection().userVersion(), 55);
+    EXPECT_EQ(database.connection().userVersion(), 57);
     EXPECT_EQ(log.calls.front(), std::make_pair(46, 45));
 }
 
@@ -397,6 +401,7 @@ TEST_F(MigrationRunnerTest, stepTo55_keepsTheMarksWithNoEndOfAnotherChange)
                    "VALUES (13, 5, 1715335200, 1715335200, 1715335201, '[]', 7, 'refused')");
     }
     Database database(file);
+    database.setUpgradeTarget(55);
     SqliteConnection &conn = database.connection();
     EXPECT_EQ(conn.userVersion(), 55);
     EXPECT_EQ(std::get<qint64>(conn.scalar("SELECT attempt_sequence FROM sys_sending_short_queue")), 7);

@@ -13,6 +13,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace vm::test {
@@ -484,6 +486,46 @@ std::optional<DbValue> filledFrom(const QString &table, const QString &column, c
     return std::nullopt;
 }
 
+// A table that an upgrade makes AUTOINCREMENT starts its counter past every
+// id the old file names for one of its rows: the step to 56 does so for the
+// driver registries (kind 6), whose removed ids the old file does not know.
+struct NamedId {
+    const char *table, *column;
+    bool ofKind;   // only the rows whose doc_type is the registry's kind
+};
+constexpr NamedId kRegistryIds[] = {
+    {"doc_new_dreestr", "id", false},
+    {"doc_new_inmove", "dreestr_local_id", false},
+    {"doc_new_prod_income", "dreestr_local_id", false},
+    {"doc_new_hreestr_reis", "dreestr_local_id", false},
+    {"sys_sending_queue", "doc_local_id", true},
+    {"sys_sending_short_queue", "doc_local_id", true},
+    {"doc_mod_doc_update", "doc_local_id", true},
+    {"doc_mod_introduce", "doc_local_id", true},
+    {"doc_change_log", "doc_id", true},
+};
+
+std::optional<qint64> highestRegistryIdNamed(const FileData &before)
+{
+    std::optional<qint64> highest;
+    for (const NamedId &n : kRegistryIds) {
+        const auto rows = before.find(QString::fromLatin1(n.table));
+        if (rows == before.end())
+            continue;
+        for (const Row &row : rows->second) {
+            if (n.ofKind) {
+                const auto kind = row.find(QStringLiteral("doc_type"));
+                if (kind == row.end() || kind->second != DbValue(qint64(6)))
+                    continue;
+            }
+            const auto v = row.find(QString::fromLatin1(n.column));
+            if (v != row.end() && std::holds_alternative<qint64>(v->second))
+                highest = std::max(highest.value_or(0), std::get<qint64>(v->second));
+        }
+    }
+    return highest;
+}
+
 } // namespace
 
 FileData projectData(const FileData &before, const FileShape &target, const ColumnSet &casts)
@@ -519,10 +561,18 @@ FileData projectData(const FileData &before, const FileShape &target, const Colu
         }
     }
     const auto sequence = before.find(QStringLiteral("sqlite_sequence"));
+    bool registryCounter = false;
     if (sequence != before.end())
         for (const Row &row : sequence->second)
-            if (kept.count(std::get<QString>(row.at(QStringLiteral("name")))))
+            if (const QString name = std::get<QString>(row.at(QStringLiteral("name"))); kept.count(name)) {
                 out[QStringLiteral("sqlite_sequence")].push_back(row);
+                registryCounter = registryCounter || name == QLatin1String("doc_new_dreestr");
+            }
+    const auto registries = target.tables.find(QStringLiteral("doc_new_dreestr"));
+    if (!registryCounter && registries != target.tables.end() && registries->second.autoincrement)
+        if (const std::optional<qint64> highest = highestRegistryIdNamed(before); highest && *highest > 0)
+            out[QStringLiteral("sqlite_sequence")].push_back(
+                {{QStringLiteral("name"), QStringLiteral("doc_new_dreestr")}, {QStringLiteral("seq"), *highest}});
     return out;
 }
 

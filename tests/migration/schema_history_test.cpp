@@ -1,4 +1,4 @@
-#include "data/source/local/sqlite/migration/ml_55/schema_v55.h"
+#include "data/source/local/sqlite/migration/ml_57/schema_v57.h"
 #include "data/source/local/sqlite/database.h"
 #include "data/source/local/sqlite/migration/schema_history.h"
 #include "data/source/local/sqlite/table_engine.h"
@@ -48,7 +48,7 @@ TEST(SchemaHistoryTest, columnsOfVersion35_areThoseOfTheLiveTables)
         EXPECT_LT(v34.table(table).decl().indexOf(column), 0);
         const db::ColumnDecl &frozen = v35.table(table).column(column);
         const db::SchemaEntity *live = nullptr;
-        for (const db::SchemaEntity &e : db::schemaV55Entities())
+        for (const db::SchemaEntity &e : db::schemaV57Entities())
             if (e.sqlName == table)
                 live = &e;
         ASSERT_NE(live, nullptr);
@@ -65,7 +65,7 @@ TEST(SchemaHistoryTest, lastFrozenVersion_isTheCurrentSchema)
 {
     ASSERT_EQ(db::lastFrozenVersion(), db::Database::kSchemaVersion);
     const FrozenSchema last = materialiseSchema(db::lastFrozenVersion());
-    const std::span<const db::SchemaEntity> current = db::schemaV55Entities();
+    const std::span<const db::SchemaEntity> current = db::schemaV57Entities();
     ASSERT_EQ(last.entities().size(), current.size());
     for (std::size_t i = 0; i < current.size(); ++i) {
         const FrozenSchema::Entity &frozen = last.entities()[i];
@@ -85,9 +85,9 @@ TEST(SchemaHistoryTest, lastFrozenVersion_isTheCurrentSchema)
                 << live.sqlName << '.' << expected[c].sqlName;
         }
     }
-    // Version 50 lacks only what the steps to 51, 52, 53, 54 and 55 add.
+    // Version 50 lacks only what the steps to 51, 52, 53, 54, 55 and 57 add (56 adds no column).
     const FrozenSchema v50 = materialiseSchema(50);
-    EXPECT_EQ(v50.columnCount() + 2 + 4 + 2 + 4 + 2, last.columnCount());
+    EXPECT_EQ(v50.columnCount() + 2 + 4 + 2 + 4 + 2 + 1, last.columnCount());
 }
 
 TEST(SchemaHistoryTest, version26_listsItsEntitiesInCreationOrder)
@@ -241,11 +241,11 @@ TEST(SchemaHistoryTest, cascadeRules_followTheReferencesOfEachVersion)
 
     // The hand-kept list of the current schema says what its references say.
     std::vector<db::TableDecl> current;
-    for (const db::SchemaEntity &e : db::schemaV55Entities())
+    for (const db::SchemaEntity &e : db::schemaV57Entities())
         if (e.table)
             current.push_back(*e.table);
     std::vector<Rule> declared;
-    for (const db::DeleteRule &r : db::kV55DeleteRules)
+    for (const db::DeleteRule &r : db::kV57DeleteRules)
         declared.push_back({r.parent, r.child, r.column});
     EXPECT_EQ(db::cascadeRulesOf(current), declared);
 }

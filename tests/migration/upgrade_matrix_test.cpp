@@ -1,6 +1,6 @@
 #include "data/source/local/sqlite/migration/ml_22/migration_logic_22.h"
 #include "data/source/local/sqlite/migration/schema_history.h"
-#include "data/source/local/sqlite/migration/ml_55/schema_v55.h"
+#include "data/source/local/sqlite/migration/ml_57/schema_v57.h"
 #include "upgrade_fixture.h"
 
 #include <gtest/gtest.h>

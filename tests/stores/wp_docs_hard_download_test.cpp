@@ -470,5 +470,54 @@ TEST_F(WpDocsHardDownloadTest, saveOfADocumentAHardDownloadRemoved_failsLoudly)
     EXPECT_FALSE(repo->getModDocUpdateFromDoc(id, IDocumentType::outcome));
 }
 
+// How the newest driver registry goes: the office deletes it and a download
+// takes that, or the server no longer lists it and a hard download takes
+// that, or a draft of it is deleted here.
+enum class RegistryGone { download, hardDownload, draftDeleted };
+
+// The next registry made here takes an id never given before, and reaches the
+// server; a save from a page that still holds the removed one finds it gone
+// and leaves the new one as it is.
+TEST_F(WpDocsHardDownloadTest, registryMadeAfterTheNewestWent_takesANewIdThatAPageOfTheOldOneNeverWrites)
+{
+    qint64 number = 10;
+    for (const RegistryGone way : {RegistryGone::download, RegistryGone::hardDownload, RegistryGone::draftDeleted}) {
+        SCOPED_TRACE(int(way));
+        sent(repo->addDocDreestr(closedDriverRegistry(++number)));
+        DreestrModel held;
+        if (way == RegistryGone::draftDeleted) {
+            DreestrModel draft = closedDriverRegistry(++number);
+            draft.status = DocStatuses::draft;
+            held = *repo->getDocDreestr(repo->addDocDreestr(draft));
+            docs->removeDocDreestrList({held.id});
+        } else {
+            held = *repo->getDocDreestr(sent(repo->addDocDreestr(closedDriverRegistry(++number))));
+            ASSERT_TRUE(held.serverId);
+            ASSERT_NO_FATAL_FAILURE(download(false));
+            Json &records = server.store().value(QStringLiteral("get_driver_reestr_list"));
+            const auto record = std::find_if(records.begin(), records.end(),
+                                             [&](const Json &r) { return r.value("_0", Json()) == *held.serverId; });
+            ASSERT_NE(record, records.end());
+            if (way == RegistryGone::download)
+                (*record)["_"] = "D";
+            else
+                records.erase(record);
+            ASSERT_NO_FATAL_FAILURE(download(way == RegistryGone::hardDownload));
+        }
+        ASSERT_FALSE(repo->getDocDreestr(held.id));
+
+        const qint64 next = sent(repo->addDocDreestr(closedDriverRegistry(++number)));
+        EXPECT_GT(next, held.id);
+        const DreestrModel fresh = *repo->getDocDreestr(next);
+        EXPECT_TRUE(fresh.serverId);
+
+        DreestrModel edited = held;
+        edited.docNum = 999;
+        EXPECT_THROW(docs->updateDocDreestr(edited, 1001, QStringLiteral("test")), DocumentGoneError);
+        EXPECT_EQ(*repo->getDocDreestr(next), fresh);
+        EXPECT_FALSE(repo->getDocDreestr(held.id));
+    }
+}
+
 } // namespace
 } // namespace vm::test

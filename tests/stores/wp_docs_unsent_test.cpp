@@ -1645,6 +1645,9 @@ TEST_F(WpDocsUnsentTest, createAnsweredWithAServerIdAnotherDocumentHolds_isNever
     }
 }
 
+// The server's net weight replaces the one edited here only where the server
+// changed it later than the edit: a value the server held before the edit,
+// or one it holds since a record known here, leaves the edit as it is.
 TEST_F(WpDocsUnsentTest, download_replacesAnUnsentEditOnlyWithANewerServerVersion)
 {
     const qint64 edited = sentShipment(42);
@@ -1660,19 +1663,21 @@ TEST_F(WpDocsUnsentTest, download_replacesAnUnsentEditOnlyWithANewerServerVersio
     struct Case {
         const char *what;
         qint64 secondsAfterEdit;
+        double serverNetto;
         double expectedEdited;
         bool recordStays;
     };
     const Case cases[] = {
-        {"older server version", -30, 21000, true},
-        {"same change time", 0, 21000, true},
-        {"newer server version", 30, 19000, true},
+        {"older server version", -30, 19000, 21000, true},
+        {"same change time", 0, 19000, 21000, true},
+        {"newer server version of a net weight known here", 30, 19000, 21000, true},
+        {"newer server version", 30, 18000, 18000, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         for (qint64 serverId : {editedServerId, untouchedServerId}) {
             Json &record = *serverShipment(serverId);
-            record["_29"] = 19000.0;
+            record["_29"] = c.serverNetto;
             record["_47"] = isoText(editTime.addSeconds(c.secondsAfterEdit)).toStdString();
             record["_"] = "U";
         }
@@ -1682,7 +1687,7 @@ TEST_F(WpDocsUnsentTest, download_replacesAnUnsentEditOnlyWithANewerServerVersio
         EXPECT_EQ(bool(repo->getModDocUpdateFromDoc(edited, IDocumentType::outcome)), c.recordStays);
         // Nothing unsent: the server's version is taken whatever its time.
         ASSERT_TRUE(repo->getDocOutcomeFromServerId(untouchedServerId));
-        EXPECT_EQ(repo->getDocOutcomeFromServerId(untouchedServerId)->netto, 19000);
+        EXPECT_EQ(repo->getDocOutcomeFromServerId(untouchedServerId)->netto, c.serverNetto);
         EXPECT_EQ(repo->getDocOutcomeList().size(), 2);
     }
 }

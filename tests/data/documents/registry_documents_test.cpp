@@ -1,6 +1,6 @@
 // Registry documents: removal of a trip with its parts, the reads by driver
 // registry with pending set-registry records applied, driver registry ids
-// never reused while documents name them, and the timestamps and filters of
+// never given twice, and the timestamps and filters of
 // the registries.
 
 #include "documents_test_support.h"
@@ -86,22 +86,41 @@ TEST_F(RegistryDocumentsTest, serverKnownTripRemoval_marksItAndKeepsItsParts)
     EXPECT_EQ(shortQueue().size(), 1u);
 }
 
-// Deleting the newest driver registry and adding another: the new one takes
-// an id no document names, so the old trips stay out of it.
-TEST_F(RegistryDocumentsTest, newRegistryAfterDeletingTheNewest_neverGetsTheOldTrips)
+// Deleting the newest driver registry and adding another, one by one or as a
+// download adds them: the new one takes an id never given before, whether or
+// not a document still names the removed one, so the old trips stay out of it
+// and a page still holding the removed one finds it gone.
+TEST_F(RegistryDocumentsTest, newRegistryAfterDeletingTheNewest_takesAnIdNeverGivenBefore)
 {
-    addRegistry();
-    const qint64 newest = addRegistry();
-    const qint64 trip = addTrip(newest);
-    repo->removeDocDreestrList(QList<qint64>{newest});
+    for (const bool named : {true, false}) {
+        for (const bool download : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (named ? "named by a trip" : "named by nothing")
+                                            << (download ? ", downloaded" : ", added"));
+            addRegistry();
+            const qint64 newest = addRegistry();
+            DreestrModel held = *repo->getDocDreestr(newest);
+            const qint64 trip = addTrip(named ? std::optional(newest) : std::nullopt);
+            repo->removeDocDreestrList(QList<qint64>{newest});
 
-    const qint64 next = addRegistry();
-    repo->addDocDreestrList({DreestrModel{.zskId = 1, .jurpersonId = 2}});
+            qint64 next = 0;
+            if (download) {
+                repo->addDocDreestrList({DreestrModel{.serverId = 9000 + newest, .zskId = 1, .jurpersonId = 2}});
+                for (const DreestrModel &m : repo->getDocDreestrList(std::nullopt))
+                    if (m.serverId == 9000 + newest)
+                        next = m.id;
+            } else {
+                next = addRegistry();
+            }
 
-    EXPECT_NE(next, newest);
-    EXPECT_TRUE(repo->getDocHreestrReisListFromDreestrAsMod(next).isEmpty());
-    EXPECT_EQ(repo->getDocHreestrReis(trip)->dreestrLocalId, newest);
-    EXPECT_EQ(rows("doc_new_dreestr", "id = ?", {newest}), 0);
+            EXPECT_GT(next, newest);
+            EXPECT_TRUE(repo->getDocHreestrReisListFromDreestrAsMod(next).isEmpty());
+            EXPECT_EQ(repo->getDocHreestrReis(trip)->dreestrLocalId, named ? std::optional(newest) : std::nullopt);
+            EXPECT_EQ(rows("doc_new_dreestr", "id = ?", {newest}), 0);
+            held.docNum = 777;
+            EXPECT_THROW(repo->updateDocDreestr(held), DocumentGoneError);
+            EXPECT_NE(repo->getDocDreestr(next)->docNum, 777);
+        }
+    }
 }
 
 // The six cases of the reads by driver registry: x is read, y and z others.

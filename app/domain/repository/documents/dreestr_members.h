@@ -14,8 +14,8 @@
 // A driver registry is queued when it is closed: by its insert, or by the
 // save that closes one the server does not know yet. The type (harvest trips, or movements and receipts)
 // filters the list: without an argument the harvest registries, with an
-// empty type all of them. A new registry never takes the local id of an old
-// one that documents still name.
+// empty type all of them. A registry's local id is never given again, once
+// the registry is removed.
 // clang-format off
 #define VM_DREESTR_MEMBERS(X)                                                                                    \
     X(qint64, addDocDreestr, (const DreestrModel &model), (model), loggedAdd)                                    \

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace vm {
 
 // A document's number and date as the page shows them, for the texts of the
@@ -39,6 +41,19 @@ QString documentText(const M &m, IDocumentType kind)
         return numberText(m);
     else
         return QString::fromUtf8("вид %1, № %2").arg(kind.value()).arg(m.id) + numberText(m);
+}
+
+// What a document says of a field changed here that the server changed later:
+// the server's value was taken. A send leaves it standing; the first download
+// with nothing of the document waiting takes it away.
+inline QString fieldReplacedText(const QString &field, const QString &server, const QString &here)
+{
+    return QString::fromUtf8("Поле «") + field + QString::fromUtf8("» изменено на сервере позже, чем здесь: взято значение сервера ")
+           + server + QString::fromUtf8(" вместо ") + here;
+}
+inline bool isFieldReplacedText(const std::optional<QString> &error)
+{
+    return error && error->startsWith(QString::fromUtf8("Поле «"));
 }
 
 // The server took the create of a document made here and gave it a server id

@@ -10,6 +10,7 @@
 #include "domain/store/wp_store/wp_docs_lost_creates.h"
 #include "domain/store/wp_store/outbox.h"
 #include "domain/store/wp_store/wp_docs_clock.h"
+#include "domain/store/wp_store/wp_docs_fields.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "utils/clock.h"
 #include "utils/exceptions.h"
@@ -102,6 +103,7 @@ using Since = KsRepository::Since;
 using docs_clock::fromSetting;
 
 using docs_clock::ServerClock;
+using docs_fields::serverVersionWins;
 
 // What one run knows: its mode, the shared id maps and the settings it
 // reads the recalculation flags from.
@@ -442,6 +444,8 @@ struct Merged {
     QStringList conflicts;
     // Records that could not be stored here, each named with why.
     QStringList notStored;
+    // Fields changed here that the server changed later, each named with its document.
+    QStringList fieldsReplaced;
     // Documents made here whose record the server gave the server id of
     // another local document: their local ids and the conflict.
     QList<std::pair<qint64, QString>> createsTaken;
@@ -476,49 +480,6 @@ QString notStoredText(const M &record, IDocumentType kind, const QString &why)
 std::chrono::nanoseconds elapsedOf(const QElapsedTimer &timer)
 {
     return std::chrono::nanoseconds(timer.nsecsElapsed());
-}
-
-template <class Model>
-std::optional<DateTime> changeTimeOf(const Model &m)
-{
-    if constexpr (requires { m.changeTimestamp; })
-        return m.changeTimestamp;
-    else
-        return std::nullopt;
-}
-
-// Whether a download may replace a local document with changes not yet sent
-// by the server's version. Only when that version is surely newer than what
-// this computer holds: its change time (the server's clock) is later than the
-// local save, the end of the document's last send and the end of every
-// request of it that may have reached the server without a definite answer
-// (this computer's clock, moved to the server's). A send counts because the
-// server stamps what it was sent with any moment up to its answer, so a save
-// made while a send was on the wire may look older than the version it
-// replaces on the server; a request whose answer was lost may have been taken
-// all the same, and one whose end is not known (under way, or the program
-// ended during it) may have been taken at any moment. The server stamps the
-// record with the other changes this computer sent of it too (a posting, a
-// link, a repayment): the end of the latest counts likewise (`otherChange`;
-// far ahead when its end is not known). Without the server's
-// clock, or without a change time, the local version stays: its pending
-// records take it to the server with the next send.
-template <class Model>
-bool serverVersionWins(const Model &server, const Model &local, bool localHasUnsent, const ServerClock *clock,
-                       const SendingAttemptModel *unanswered, const std::optional<DateTime> &otherChange)
-{
-    if (!localHasUnsent)
-        return true;
-    const std::optional<DateTime> serverTime = changeTimeOf(server);
-    if (!serverTime || !clock || !clock->aheadAtMostUs || (unanswered && !unanswered->endTimestamp))
-        return false;
-    std::optional<DateTime> known = changeTimeOf(local);
-    for (const std::optional<DateTime> &sent :
-         {local.sendingTimestamp, unanswered ? unanswered->endTimestamp : std::optional<DateTime>(), otherChange}) {
-        if (sent && (!known || sent->isAfter(*known)))
-            known = sent;
-    }
-    return !known || serverTime->isAfter(known->addMicroseconds(*clock->aheadAtMostUs));
 }
 
 // A stored document as the server's record changes it: each field the
@@ -631,12 +592,7 @@ bool holdsAsHere(const RecObject<typename K::Model> &record, const typename K::M
         if (!same || !carried || stamped.contains(QByteArray(name)))
             return;
         using F = std::remove_cvref_t<decltype(here.*field)>;
-        Back back = Back::asSent;
-        if constexpr (std::is_same_v<F, double> || std::is_same_v<F, std::optional<double>>)
-            back = Back::weight;
-        else if constexpr (std::is_same_v<F, DateTime> || std::is_same_v<F, std::optional<DateTime>>)
-            back = qstrcmp(name, "docDate") == 0 ? Back::day : Back::toTheSecond;
-        same = sameBack(resolved.*field, here.*field, back);
+        same = sameBack(resolved.*field, here.*field, docs_fields::backOf<F>(name));
         compared = true;
     });
     return compared && same;
@@ -708,7 +664,13 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
         QHash<qint64, SendingAttemptModel> unanswered;
         // When the latest other change sent of a document that waits ended.
         QHash<qint64, DateTime> otherChanges;
+        // The waiting updates, with the fields each changed, and as this download leaves them.
+        QHash<qint64, ModDocUpdateModel> updates;
+        QList<ModDocUpdateModel> rewritten;
         if constexpr (requires { K::serverTakesChanges; }) {
+            for (const ModDocUpdateModel &update : repo.getModDocUpdateList())
+                if (update.docType == K::kind)
+                    updates.insert(update.docLocalId, update);
             for (qint64 id : repo.getDocumentsWithUnsentChanges(K::kind))
                 unsent.insert(id);
             for (const SendingAttemptModel &attempt : repo.getSendingAttempts(K::kind))
@@ -816,11 +778,18 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
             }
             const auto attempt = localModel ? unanswered.constFind(localModel->id) : unanswered.cend();
             const auto otherChange = localModel ? otherChanges.constFind(localModel->id) : otherChanges.cend();
-            if (localModel
-                && !serverVersionWins(m, *localModel, localHasUnsent, run.serverClock,
-                                      attempt != unanswered.cend() ? &attempt.value() : nullptr,
-                                      otherChange != otherChanges.cend() ? std::optional(otherChange.value())
-                                                                         : std::nullopt)) {
+            const auto wins = [&](const std::optional<DateTime> &changedHere) {
+                return serverVersionWins(m, *localModel, localHasUnsent, run.serverClock,
+                                         attempt != unanswered.cend() ? &attempt.value() : nullptr,
+                                         otherChange != otherChanges.cend() ? std::optional(otherChange.value())
+                                                                            : std::nullopt,
+                                         changedHere);
+            };
+            // Where the fields changed here are known, the record is taken field by field below.
+            const auto update = localHasUnsent ? updates.constFind(localModel->id) : updates.cend();
+            const std::optional<ChangedFields> changed =
+                update != updates.cend() ? changedFieldsFrom(update->changedFields) : std::nullopt;
+            if (localModel && !changed && !wins(std::nullopt)) {
                 ++counts.skipped;
                 continue;
             }
@@ -834,8 +803,14 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
             if (localModel) {
                 Model merged = heldOnto<K>(repo, record, m, *localModel);
                 if constexpr (requires { merged.error; }) {
-                    if (updateFound)
+                    // A field replaced was said until the first download with nothing of it waiting.
+                    if (updateFound || (!localHasUnsent && isFieldReplacedText(merged.error)))
                         merged.error = std::nullopt;
+                }
+                if (changed) {
+                    rewritten.append(update.value());
+                    counts.skipped += docs_fields::takeChanged(K::kind, record, m, *localModel, merged, *changed, wins,
+                                                               rewritten.back(), counts.fieldsReplaced);
                 }
                 // A link to a driver registry that waits to be sent stays as made here.
                 if (const auto *registry = linkTo<Model>(IDocumentType::dreestr);
@@ -906,6 +881,8 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
         };
         storeEach(inserts, [&](const QList<Model> &rows) { K::insert(repo, rows); });
         storeEach(replaces, [&](const QList<Model> &rows) { K::replace(repo, rows, run); });
+        for (const ModDocUpdateModel &update : std::as_const(rewritten))
+            repo.updateModDocUpdate(update);
         if constexpr (requires { K::doubted; })
             counts.inDoubt = mayBeLostCreates<K>(localModels, unanswered, lost, inserts, heldBefore);
         if (!removals.isEmpty())
@@ -1051,8 +1028,10 @@ QCoro::Task<Merged> loadKind(WpStore &store, Links &links, const Run &run, const
         store.outbox().mayBeServerRecords(K::kind, localId, serverIds, text);
         store.addAdmLog(text + QStringLiteral(" (вид документа %1, №%2)").arg(K::kind.value()).arg(localId));
     }
+    for (const QString &text : std::as_const(merged.fieldsReplaced))
+        store.addAdmLog(text);
     if (run.notStored)
-        *run.notStored += merged.notStored;
+        *run.notStored += merged.notStored + merged.fieldsReplaced;
     // The rest of the kind is merged; the kind stays due, and the download
     // says what it left alone.
     if (!merged.conflicts.isEmpty()) {
@@ -1205,6 +1184,23 @@ void WpDocsLoader::sendAsNew(qint64 orderLocalId)
     m_store.addAdmLog(QString::fromUtf8("Заказ на отгрузку №%1 будет отправлен как новый").arg(orderLocalId));
     readOrdersInDoubt();
     m_store.docsUpdatedNotifier.emit();
+}
+
+QCoro::Task<> WpDocsLoader::takeChangesOf(IDocumentType kind)
+{
+    for (const Step &step : steps()) {
+        if (m_running || step.kind != kind)
+            continue;
+        // Since the kind's last download, without the server's clock: no since-time moves.
+        Run run{.docs = m_store.settings().docs(), .global = m_store.settings().global(), .outbox = &m_store.outbox()};
+        Links links(m_store.repository());
+        const qint64 ticket = m_store.outbox().downloadBegins();
+        try {
+            m_store.outbox().listed(kind, ticket, (co_await step.work(m_store, links, run)).whole);
+        } catch (const StoreError &e) {   // records it left alone; the rest of the list is taken
+            m_store.addAdmLog(QLatin1String(step.name) + QString::fromUtf8(" ОШИБКА: ") + errDescription(e));
+        }
+    }
 }
 
 QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, bool isLightFullReset)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/enums/i_document_type.h"
 #include "domain/model/registry/outcome_task_model.h"
 #include "utils/date_time.h"
 #include "utils/obs.h"
@@ -20,11 +21,14 @@ class WpStore;
 // in a full run) and merges them into the local database by server id: a
 // record "I" or "U" replaces the local document of its server id field by
 // field (what the record carries replaces, what it leaves out stays), or is
-// inserted when there is none; "D" removes it. A local document with changes
-// not yet sent is replaced only by a server version surely newer than both its
-// save and its last send, the server's change time read against the server's
+// inserted when there is none; "D" removes it. A local document with an
+// update not yet sent takes the record field by field (wp_docs_fields.h): the
+// fields changed here stay, and one the server changed too takes the server's
+// value only where that version is surely newer than the change here and the
+// document's last send, the server's change time read against the server's
 // own clock ("get_time", asked once at the start of a download); without that
-// clock the local version stays. Each kind's since-time, which the server
+// clock the local value stays. An update of an older build, which kept no
+// fields, keeps the document whole by the same rule. Each kind's since-time, which the server
 // compares with its own change times, is on the server's clock too, so that
 // neither clock running ahead of the other hides a change; without the
 // server's clock the since-times stay where they were. Link fields come with server
@@ -54,9 +58,10 @@ public:
     Obs<std::optional<DateTime>> docsBaseSyncTimestamp;
     // The server's records the last download could not store here, each
     // named with why (the rest of their lists was taken; their kinds stay
-    // due, so the next download asks for them again), and after them the
-    // rows of the sending queues that cannot be read, as that download's end
-    // found them.
+    // due, so the next download asks for them again), the fields changed
+    // here that the server changed later and whose value it took, each with
+    // its document, and after them the rows of the sending queues that cannot
+    // be read, as that download's end found them.
     Obs<QStringList> unstoredRecords;
     // The kinds the last download did not receive, by their step names
     // ("outcome", "vsd", ...), in the download's order; empty when all came.
@@ -101,6 +106,11 @@ public:
     // for a due periodic full run while the light mode is off. False when a
     // kind failed or a download already runs.
     QCoro::Task<bool> load(bool isFullReset = false, bool isHardFullReset = false, bool isLightFullReset = false);
+
+    // What the server changed of the kind since its last download, taken as a
+    // download takes it: an update of the kind goes over it. Nothing while a
+    // download runs (it takes them). Fails as the kind's download would.
+    QCoro::Task<> takeChangesOf(IDocumentType kind);
 
     // Whether a driver or party made here may be on the server without this
     // computer knowing its server id (its create's answer lost): the

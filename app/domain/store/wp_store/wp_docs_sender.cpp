@@ -7,6 +7,7 @@
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/store_error.h"
 #include "domain/store/wp_store/document_texts.h"
+#include "domain/store/wp_store/wp_docs_loader.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "utils/clock.h"
 #include "utils/http_error.h"
@@ -514,7 +515,7 @@ QCoro::Task<bool> sendDocument(WpDocsSender &sender, qint64 localId)
     }
     result->sendingTimestamp = store.clock().now();
     if constexpr (requires { result->error; })
-        result->error = std::nullopt;
+        result->error = isFieldReplacedText(result->error) ? result->error : std::nullopt;
     // Deleted here while its create was on the wire: the deletion now goes
     // for the server id the answer gave.
     const bool deletedMeanwhile = createdId && markedDeleted<K>(*result);
@@ -651,9 +652,7 @@ const WpDocsSender::Kind *WpDocsSender::kindOf(IDocumentType kind) const
 std::optional<qint64> WpDocsSender::serverIdOf(IDocumentType kind, qint64 localId)
 {
     const Kind *k = kindOf(kind);
-    if (!k)
-        return std::nullopt;
-    return k->stored(m_store.repository(), localId).serverId;
+    return k ? k->stored(m_store.repository(), localId).serverId : std::nullopt;
 }
 
 qint64 WpDocsSender::requiredServerId(IDocumentType kind, qint64 localId)
@@ -695,13 +694,9 @@ void WpDocsSender::checkLockDate(IDocumentType kind, const std::optional<DateTim
 
 Outbox::Held WpDocsSender::held(WpCollectionsRepository &repo, IDocumentType kind, qint64 localId)
 {
-    for (const Kind *k : kAllKinds) {
-        if (k->kind == kind) {
-            const Kind::Stored stored = k->stored(repo, localId);
-            return {stored.exists, stored.serverId};
-        }
-    }
-    return {};
+    const auto k = std::ranges::find_if(kAllKinds, [&](const Kind *k) { return k->kind == kind; });
+    const Kind::Stored stored = k != std::end(kAllKinds) ? (*k)->stored(repo, localId) : Kind::Stored{};
+    return {stored.exists, stored.serverId};
 }
 
 QString WpDocsSender::entryText(const SendingQueueElementModel &entry) const
@@ -757,6 +752,7 @@ QCoro::Task<bool> WpDocsSender::sendLongterm()
 QCoro::Task<bool> WpDocsSender::run(bool longterm)
 {
     m_running = true;
+    m_changesTaken.clear();
     progress.set(1);
     exception.set(nullptr);
     WpCollectionsRepository &repo = m_store.repository();
@@ -952,6 +948,9 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
             co_return Outcome::dropped;
         }
         waitUntilServerTold(entry, record->docType);
+        // The update goes over what the office changed since the kind's last download.
+        if (m_changesTaken.insert(record->docType.value()).second)
+            co_await m_store.docsLoader().takeChangesOf(record->docType);
         m_store.outbox().changes(record->docType, record->docLocalId);
         const bool exists = co_await k->send(*this, record->docLocalId);
         repo.removeModDocUpdateList({record->id});

@@ -12,6 +12,7 @@
 
 #include <exception>
 #include <map>
+#include <set>
 #include <optional>
 
 namespace vm {
@@ -118,6 +119,8 @@ private:
     WpStore &m_store;
     std::map<int, const Kind *> m_kinds;
     bool m_running = false;
+    // The kinds whose changes on the server this run took before their first update.
+    std::set<int> m_changesTaken;
 };
 
 } // namespace vm

@@ -1,7 +1,7 @@
 #include "data/source/local/sqlite/database.h"
 
 #include "data/source/local/sqlite/db_logging.h"
-#include "data/source/local/sqlite/migration/ml_55/schema_v55.h"
+#include "data/source/local/sqlite/migration/ml_57/schema_v57.h"
 #include "data/source/local/sqlite/migration/schema_migrator.h"
 #include "data/source/local/sqlite/migration/sequential_migrator.h"
 #include "data/source/local/sqlite/sqlite_connection.h"
@@ -23,7 +23,7 @@ Database::Database(QString path, StepsFactory steps) : m_path(std::move(path)), 
 
 Database::~Database() = default;
 
-std::span<const SchemaEntity> Database::allSchemaEntities() { return schemaV55Entities(); }
+std::span<const SchemaEntity> Database::allSchemaEntities() { return schemaV57Entities(); }
 
 SqliteConnection &Database::connection()
 {

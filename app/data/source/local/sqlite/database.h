@@ -1,5 +1,5 @@
 #pragma once
-// The local SQLite file of one settings preset at schema version 55. Nothing
+// The local SQLite file of one settings preset at schema version 57. Nothing
 // is opened until the first call of connection(); that call creates the
 // schema in a new file, or upgrades an older one, and switches foreign keys on.
 
@@ -28,7 +28,7 @@ public:
 
 class Database final {
 public:
-    static constexpr int kSchemaVersion = 55;
+    static constexpr int kSchemaVersion = 57;
     using StepsFactory = std::function<MigrationSteps()>;
 
     // `steps` builds the upgrade steps for each opening; the registered ones by default.
@@ -38,7 +38,7 @@ public:
     Database &operator=(const Database &) = delete;
 
     int schemaVersion() const { return kSchemaVersion; }
-    // Upgrades an older file only up to `version` (at most 55) and stamps that
+    // Upgrades an older file only up to `version` (at most 57) and stamps that
     // version, to check one stretch of the history; set before the opening.
     void setUpgradeTarget(int version) { m_upgradeTarget = version; }
     static std::span<const SchemaEntity> allSchemaEntities();

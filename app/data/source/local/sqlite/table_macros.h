@@ -86,7 +86,7 @@ Writes and reads go through table_ops.h:
   db::insert(conn, companionOrRow), db::replace(conn, companionOrRow),
   db::select<SysSendingQueue>(conn, "WHERE doc_type = ? ORDER BY id", {13}), ...
 
-Register the table in the schema's entity list (schema_v55.cpp) at its
+Register the table in the schema's entity list (schema_v57.cpp) at its
 position; the Database then creates it in a new file.
 
 Frozen tables of older schema versions use the same column list format with

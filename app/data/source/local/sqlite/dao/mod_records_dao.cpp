@@ -296,6 +296,7 @@ qint64 ModRecordsDao::_addModDocUpdate(const ModDocUpdateModel &model) const
                                            .docLocalId = model.docLocalId,
                                            .error = model.error,
                                            .createTimestamp = model.createTimestamp,
+                                           .changedFields = model.changedFields,
                                        }));
     m_queues._addToSendShortQueue(id, DocStatuses::closed, IDocumentType::modDocUpdate);
     if (!older.empty())

@@ -29,5 +29,9 @@ std::span<const SchemaVersionDecl> schemaVersions54();
 void addMigrationSteps54(MigrationSteps &steps);
 std::span<const SchemaVersionDecl> schemaVersions55();
 void addMigrationSteps55(MigrationSteps &steps);
+std::span<const SchemaVersionDecl> schemaVersions56();
+void addMigrationSteps56(MigrationSteps &steps);
+std::span<const SchemaVersionDecl> schemaVersions57();
+void addMigrationSteps57(MigrationSteps &steps);
 
 } // namespace vm::db

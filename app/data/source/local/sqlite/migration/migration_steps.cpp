@@ -20,6 +20,8 @@ MigrationSteps makeMigrationSteps()
     addMigrationSteps53(steps);
     addMigrationSteps54(steps);
     addMigrationSteps55(steps);
+    addMigrationSteps56(steps);
+    addMigrationSteps57(steps);
     return steps;
 }
 

@@ -157,7 +157,7 @@ std::span<const SchemaVersionDecl> schemaHistory()
         std::vector<SchemaVersionDecl> all;
         for (auto range : {schemaVersions22(), schemaVersions23To26(), schemaVersions27To32(), schemaVersions33To38(),
                            schemaVersions39To50(), schemaVersions51(), schemaVersions52(), schemaVersions53(),
-                           schemaVersions54(), schemaVersions55()})
+                           schemaVersions54(), schemaVersions55(), schemaVersions56(), schemaVersions57()})
             all.insert(all.end(), range.begin(), range.end());
         return all;
     }();

@@ -9,7 +9,8 @@
     COL(docType, "doc_type", Int, "NOT NULL")                    \
     COL(docLocalId, "doc_local_id", Int, "NOT NULL")             \
     COL(error, "error", Text, "")                                \
-    COL(createTimestamp, "create_timestamp", DateTime, "NOT NULL")
+    COL(createTimestamp, "create_timestamp", DateTime, "NOT NULL") \
+    COL(changedFields, "changed_fields", Text, "")
 
 // doc_local_id is null when the deleted document has no local row left.
 #define VM_COLUMNS_DOC_MOD_DOC_DELETE(COL)                       \

@@ -1,12 +1,13 @@
 #pragma once
-// Driver registries. Unlike every other document table the key has no
-// AUTOINCREMENT, so the id of the newest deleted registry is handed out again.
+// Driver registries. The key is AUTOINCREMENT, as in every other document
+// table: an id once given never comes back, so that a page, a link or a queue
+// entry still naming a removed registry never names a new one.
 // The three *_set_dreestr link tables reference it with a delete cascade.
 
 #include "data/source/local/sqlite/table_macros.h"
 
 #define VM_COLUMNS_DOC_NEW_DREESTR(COL)                                               \
-    COL(id, "id", Int, "NOT NULL PRIMARY KEY")                                        \
+    COL(id, "id", Int, "NOT NULL PRIMARY KEY AUTOINCREMENT")                          \
     COL(serverId, "server_id", Int, "UNIQUE")                                         \
     COL(sendingTimestamp, "sending_timestamp", DateTime, "")                          \
     COL(status, "status", Int, "NOT NULL")                                            \

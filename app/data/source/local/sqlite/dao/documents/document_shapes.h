@@ -24,6 +24,7 @@
 #include "data/source/local/sqlite/table_ops.h"
 #include "data/source/local/sqlite/tables/doc_mod_tables.h"
 #include "domain/enums/doc_statuses.h"
+#include "domain/model/mod/changed_fields.h"
 #include "domain/repository/documents/document_members.h"
 
 #include <QList>
@@ -279,12 +280,27 @@ Updated<K> update(const Dao &dao, const ModelOf<K> &given, bool fromChangeTimest
     return out;
 }
 
+// The fields the save changed, joined to those the document's waiting update
+// carries already (changed_fields.h). None when the waiting update is of an
+// older build, which kept no fields: what it changed is not known.
+template <class K>
+std::optional<QString> changedBySave(const Dao &dao, const Updated<K> &updated)
+{
+    const std::optional<ModDocUpdateModel> waiting = dao.getModDocUpdateFromDoc(updated.model.id, K::kKind);
+    const std::optional<ChangedFields> earlier = waiting ? changedFieldsFrom(waiting->changedFields) : ChangedFields{};
+    const std::optional<RowOf<K>> written = storedRow<K>(dao, updated.model.id);
+    if (!earlier || !updated.stored || !written)
+        return std::nullopt;
+    return changedFieldsText(withChanges(K::toModel(*updated.stored), K::toModel(*written), dao.now(), *earlier));
+}
+
 // The sending step of a saved document: one the server does not know goes to
 // the short queue under `queueStatus` (only closed queues; none: never), one
-// it knows gets an update record.
+// it knows gets an update record with the fields the save changed.
 template <class K>
-void queueOrRecordUpdate(const Dao &dao, const ModelOf<K> &model, std::optional<DocStatuses> queueStatus)
+void queueOrRecordUpdate(const Dao &dao, const Updated<K> &updated, std::optional<DocStatuses> queueStatus)
 {
+    const ModelOf<K> &model = updated.model;
     if (!model.serverId) {
         if (queueStatus)
             dao._addToSendShortQueue(model.id, *queueStatus, K::kKind);
@@ -294,7 +310,8 @@ void queueOrRecordUpdate(const Dao &dao, const ModelOf<K> &model, std::optional<
                                            .docType = K::kKind,
                                            .docLocalId = model.id,
                                            .error = std::nullopt,
-                                           .createTimestamp = dao.now()});
+                                           .createTimestamp = dao.now(),
+                                           .changedFields = changedBySave<K>(dao, updated)});
 }
 
 // Parts of a closed document (its boxes) that still wait in either sending
@@ -332,7 +349,7 @@ void saveAndSend(const Dao &dao, const ModelOf<K> &model, bool send, bool fromCh
     db::Transaction tx(dao.connection());
     const auto updated = update<K>(dao, model, fromChangeTimestamp);
     if (send)
-        queueOrRecordUpdate<K>(dao, updated.model, queueStatusWithoutServerId);
+        queueOrRecordUpdate<K>(dao, updated, queueStatusWithoutServerId);
     tx.commit();
 }
 

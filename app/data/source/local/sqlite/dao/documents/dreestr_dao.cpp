@@ -42,30 +42,6 @@ VM_DOCUMENT_KIND(Dreestrs, DreestrRules, DocNewDreestr, DreestrModel, IDocumentT
 
 VM_DOCUMENT_KIND(Ireestrs, docq::RegistryRules, DocIreestr, IreestrModel, IDocumentType::ireestr, VM_IREESTR_MAP)
 
-// The key of doc_new_dreestr has no AUTOINCREMENT: SQLite would give a new
-// registry the id of a removed one with the highest id, and the movements,
-// receipts and trips that still name that id (their links keep it, and
-// nothing deletes them with the registry) would silently belong to the new
-// one. A new registry takes an id above every id a row or a link holds.
-qint64 nextRegistryId(const Dao &dao)
-{
-    const db::DbValue highest = dao.connection().scalar(
-        "SELECT max(m) FROM (SELECT max(id) AS m FROM doc_new_dreestr "
-        "UNION ALL SELECT max(dreestr_local_id) FROM doc_new_inmove "
-        "UNION ALL SELECT max(dreestr_local_id) FROM doc_new_prod_income "
-        "UNION ALL SELECT max(dreestr_local_id) FROM doc_new_hreestr_reis "
-        "UNION ALL SELECT max(dreestr_local_id) FROM doc_mod_hreestrreis_set_dreestr)");
-    return db::isNull(highest) ? 1 : std::get<qint64>(highest) + 1;
-}
-
-// Inserts the registry under the next free id; returns it.
-qint64 insertRegistry(const Dao &dao, const DreestrModel &model, docq::Write write, qint64 id)
-{
-    DocNewDreestrData row = docq::buildRow<Dreestrs>(dao, model, write);
-    row.id = id;
-    return db::insert(dao.connection(), row);
-}
-
 } // namespace
 
 // Queued only when added closed (the registries of movements and receipts
@@ -73,7 +49,7 @@ qint64 insertRegistry(const Dao &dao, const DreestrModel &model, docq::Write wri
 qint64 DreestrDao::addDocDreestr(const DreestrModel &model) const
 {
     db::Transaction tx(m_dao.connection());
-    const qint64 id = insertRegistry(m_dao, model, docq::Write::insert, nextRegistryId(m_dao));
+    const qint64 id = docq::insert<Dreestrs>(m_dao, model);
     m_dao._addToSendShortQueue(id, model.status, Dreestrs::kKind);
     tx.commit();
     return id;
@@ -94,11 +70,7 @@ void DreestrDao::updateDocDreestr(const DreestrModel &model) const
 
 void DreestrDao::addDocDreestrList(const QList<DreestrModel> &models) const
 {
-    db::Transaction tx(m_dao.connection());
-    qint64 id = nextRegistryId(m_dao);
-    for (const DreestrModel &model : models)
-        insertRegistry(m_dao, model, docq::Write::downloadInsert, id++);
-    tx.commit();
+    docq::downloadInsert<Dreestrs>(m_dao, models);
 }
 
 void DreestrDao::updateDocDreestrList(const QList<DreestrModel> &models) const
@@ -107,7 +79,8 @@ void DreestrDao::updateDocDreestrList(const QList<DreestrModel> &models) const
 }
 
 // The pending set-registry records naming a removed registry go with it by
-// their cascade; the documents keep their link (see nextRegistryId).
+// their cascade; the documents keep their link, and since a registry's id is
+// never given again (its key is AUTOINCREMENT) no later registry takes them.
 void DreestrDao::removeDocDreestrList(const std::optional<QList<qint64>> &ids) const
 {
     docq::removeRows<Dreestrs>(m_dao, ids);

@@ -117,7 +117,7 @@ void HreestrTicketDao::updateDocHreestrTicket(const HreestrTicketModel &model, b
                 throw NullValueError(QStringLiteral("parentLocalId of a ticket to spread"));
             respread(*model.parentLocalId);
         }
-        docq::queueOrRecordUpdate<Tickets>(m_dao, updated.model, DocStatuses::closed);
+        docq::queueOrRecordUpdate<Tickets>(m_dao, updated, DocStatuses::closed);
     }
     tx.commit();
 }

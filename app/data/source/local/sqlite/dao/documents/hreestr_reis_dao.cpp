@@ -135,7 +135,7 @@ void HreestrReisDao::_updateDocHreestrReis(const HreestrReisModel &model, bool s
     bool spread = true;
     if (!updateOnly && weighedAndSent(updated.model.status)) {
         if (send)
-            docq::queueOrRecordUpdate<Trips>(m_dao, updated.model, DocStatuses::closed);
+            docq::queueOrRecordUpdate<Trips>(m_dao, updated, DocStatuses::closed);
         if (!hideFromChildren)
             spread = respreadChildren(updated.model.id, updated.model);
     }

@@ -79,7 +79,7 @@ void InmoveDao::updateDocInmove(const InmoveModel &model, bool send) const
     db::Transaction tx(m_dao.connection());
     const auto updated = docq::update<Inmoves>(m_dao, model);
     if (send) {
-        docq::queueOrRecordUpdate<Inmoves>(m_dao, updated.model, updated.model.status);
+        docq::queueOrRecordUpdate<Inmoves>(m_dao, updated, updated.model.status);
         // Its boxes still waiting to be sent follow the closed movement.
         if (updated.model.status == DocStatuses::closed)
             docq::requeueWaiting(m_dao, idsOf(m_dao.getDocInmoveBoxListFromReis(updated.model.id)), InmoveBoxes::kKind);

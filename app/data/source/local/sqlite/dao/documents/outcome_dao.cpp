@@ -78,7 +78,7 @@ void OutcomeDao::updateDocOutcome(const OutcomeModel &model, bool send, OutcomeS
     db::Transaction tx(m_dao.connection());
     const auto updated = docq::update<Outcomes>(m_dao, model, options.fromChangeTimestamp);
     if (send && !options.updateOnly)
-        docq::queueOrRecordUpdate<Outcomes>(m_dao, updated.model, Outcomes::queueStatus(updated.model));
+        docq::queueOrRecordUpdate<Outcomes>(m_dao, updated, Outcomes::queueStatus(updated.model));
     tx.commit();
 }
 

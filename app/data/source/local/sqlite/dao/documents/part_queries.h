@@ -52,7 +52,7 @@ void updatePart(const Dao &dao, const ModelOf<K> &model, bool send, bool recalcu
     if (send && !updateOnly) {
         if (recalculate)
             respread(updated.model.parentLocalId);
-        queueOrRecordUpdate<K>(dao, updated.model, DocStatuses::closed);
+        queueOrRecordUpdate<K>(dao, updated, DocStatuses::closed);
     }
     tx.commit();
 }

@@ -81,7 +81,7 @@ void ProdIncomeDao::updateDocProdIncome(const ProdIncomeModel &model, bool send,
     // Only a receipt in work or closed goes further.
     if (!options.updateOnly && (saved.status == DocStatuses::inWork || saved.status == DocStatuses::closed)) {
         if (send) {
-            docq::queueOrRecordUpdate<ProdIncomes>(m_dao, saved, saved.status);
+            docq::queueOrRecordUpdate<ProdIncomes>(m_dao, updated, saved.status);
             if (saved.status == DocStatuses::closed)
                 docq::requeueWaiting(m_dao, idsOf(m_dao.getDocProdincomeBoxListFromReis(saved.id)),
                                      ProdincomeBoxes::kKind);

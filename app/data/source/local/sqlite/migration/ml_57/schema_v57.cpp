@@ -1,4 +1,4 @@
-#include "data/source/local/sqlite/migration/ml_55/schema_v55.h"
+#include "data/source/local/sqlite/migration/ml_57/schema_v57.h"
 
 #include "data/source/local/sqlite/tables/colls_agnlist.h"
 #include "data/source/local/sqlite/tables/colls_boxes.h"
@@ -144,6 +144,6 @@ constexpr SchemaEntity kEntities[] = {
 
 } // namespace
 
-std::span<const SchemaEntity> schemaV55Entities() { return kEntities; }
+std::span<const SchemaEntity> schemaV57Entities() { return kEntities; }
 
 } // namespace vm::db

@@ -11,6 +11,6 @@ CREATE TABLE "doc_mod_inmove_set_dreestr" ("id" INTEGER NOT NULL PRIMARY KEY AUT
 CREATE TABLE "doc_mod_introduce" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "doc_type" INTEGER NOT NULL, "doc_local_id" INTEGER NOT NULL, "introduce_direction" INTEGER NOT NULL, "error" TEXT, "sending_timestamp" INTEGER, "create_timestamp" INTEGER NOT NULL)
 CREATE INDEX ix_doc_mod_introduce_doc ON doc_mod_introduce (doc_type, doc_local_id)
 CREATE TABLE "doc_mod_doc_delete" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "doc_type" INTEGER NOT NULL, "doc_server_id" INTEGER NOT NULL, "doc_local_id" INTEGER, "error" TEXT, "create_timestamp" INTEGER NOT NULL)
-CREATE TABLE "doc_mod_doc_update" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "doc_type" INTEGER NOT NULL, "doc_local_id" INTEGER NOT NULL, "error" TEXT, "create_timestamp" INTEGER NOT NULL)
+CREATE TABLE "doc_mod_doc_update" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "doc_type" INTEGER NOT NULL, "doc_local_id" INTEGER NOT NULL, "error" TEXT, "create_timestamp" INTEGER NOT NULL, "changed_fields" TEXT)
 CREATE INDEX ix_doc_mod_update_doc ON doc_mod_doc_update (doc_type, doc_local_id)
 CREATE TABLE "doc_change_log" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "build_number" INTEGER NOT NULL, "user_id" INTEGER NOT NULL, "description" TEXT NOT NULL, "doc_id" INTEGER NOT NULL, "doc_server_id" INTEGER, "doc_type" INTEGER NOT NULL, "create_timestamp" INTEGER NOT NULL, "prev_doc_json" TEXT NOT NULL, "new_doc_json" TEXT NOT NULL, "stack_trace" TEXT)

@@ -1,5 +1,5 @@
 #pragma once
-// The schema of version 55: every table and index in creation order.
+// The schema of version 57: every table and index in creation order.
 
 #include "data/source/local/sqlite/schema_entity.h"
 
@@ -7,9 +7,9 @@
 
 namespace vm::db {
 
-inline constexpr int kSchemaVersion55 = 55;
+inline constexpr int kSchemaVersion57 = 57;
 
-std::span<const SchemaEntity> schemaV55Entities();
+std::span<const SchemaEntity> schemaV57Entities();
 
 } // namespace vm::db
 
@@ -24,7 +24,7 @@ struct DeleteRule {
     std::string_view column;
 };
 
-inline constexpr DeleteRule kV55DeleteRules[] = {
+inline constexpr DeleteRule kV57DeleteRules[] = {
     {"doc_new_outcome", "doc_fgis_mercury", "outcome_id"},
     {"doc_new_hreestr_reis", "doc_mod_hreestrreis_set_dreestr", "hreestr_reis_local_id"},
     {"doc_new_dreestr", "doc_mod_hreestrreis_set_dreestr", "dreestr_local_id"},

@@ -1,9 +1,9 @@
-// The whole schema of version 55 as a new file gets it: every statement
+// The whole schema of version 57 as a new file gets it: every statement
 // against the golden text, the counts, the foreign keys, and one table of cases
 // over all 63 tables for defaults, required columns and key reuse.
 
 #include "data/source/local/sqlite/database.h"
-#include "data/source/local/sqlite/migration/ml_55/schema_v55.h"
+#include "data/source/local/sqlite/migration/ml_57/schema_v57.h"
 #include "data/source/local/sqlite/sqlite_connection.h"
 #include "data/source/local/sqlite/table_engine.h"
 #include "temp_dir.h"
@@ -32,7 +32,7 @@ using db::TableDecl;
 QStringList goldenStatements()
 {
     const QDir here = QFileInfo(QString::fromUtf8(__FILE__)).dir();
-    QFile file(here.filePath(QStringLiteral("golden/create_v55.sql")));
+    QFile file(here.filePath(QStringLiteral("golden/create_v57.sql")));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
@@ -55,11 +55,11 @@ const TableDecl *findTable(std::string_view sqlName)
     return nullptr;
 }
 
-class SchemaV55Test : public TempDirTest {};
+class SchemaV57Test : public TempDirTest {};
 
-TEST_F(SchemaV55Test, newFile_storesEveryStatementOfTheGoldenTextInItsOrder)
+TEST_F(SchemaV57Test, newFile_storesEveryStatementOfTheGoldenTextInItsOrder)
 {
-    Database database(path(QStringLiteral("v55.sqlite")));
+    Database database(path(QStringLiteral("v57.sqlite")));
     SqliteConnection &conn = database.connection();
 
     QStringList stored;
@@ -74,7 +74,7 @@ TEST_F(SchemaV55Test, newFile_storesEveryStatementOfTheGoldenTextInItsOrder)
         EXPECT_EQ(stored[i], asStored(golden[i])) << "entity " << i + 1;
 }
 
-TEST_F(SchemaV55Test, entityList_composesExactlyTheGoldenStatements)
+TEST_F(SchemaV57Test, entityList_composesExactlyTheGoldenStatements)
 {
     const QStringList golden = goldenStatements();
     const auto entities = Database::allSchemaEntities();
@@ -87,7 +87,7 @@ TEST_F(SchemaV55Test, entityList_composesExactlyTheGoldenStatements)
     }
 }
 
-TEST_F(SchemaV55Test, newFile_has63Tables7IndexesAnd752Columns)
+TEST_F(SchemaV57Test, newFile_has63Tables7IndexesAnd753Columns)
 {
     Database database(path(QStringLiteral("counts.sqlite")));
     SqliteConnection &conn = database.connection();
@@ -100,8 +100,8 @@ TEST_F(SchemaV55Test, newFile_has63Tables7IndexesAnd752Columns)
               7);
     EXPECT_EQ(std::get<qint64>(conn.scalar("SELECT count(*) FROM sqlite_master AS m, pragma_table_info(m.name) "
                                            "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite_%'")),
-              752);
-    EXPECT_EQ(conn.userVersion(), 55);
+              753);
+    EXPECT_EQ(conn.userVersion(), 57);
 }
 
 // The seven delete cascades, and no other foreign key anywhere.
@@ -121,7 +121,7 @@ const CascadeRule kCascades[] = {
     {"doc_new_dreestr", "doc_mod_inmove_set_dreestr", "dreestr_local_id"},
 };
 
-TEST_F(SchemaV55Test, foreignKeys_areExactlyTheSevenCascades)
+TEST_F(SchemaV57Test, foreignKeys_areExactlyTheSevenCascades)
 {
     Database database(path(QStringLiteral("fk.sqlite")));
     SqliteConnection &conn = database.connection();
@@ -193,7 +193,7 @@ const TableCase kTableCases[] = {
     {"doc_prodincome_boxes", true, {"status", "zsk_id", "jurperson_id", "parent_local_id", "number", "harv_lot_id", "type_id", "sign_del", "create_timestamp", "change_timestamp"}, {}},
     {"doc_prod_order", false, {"zsk_id", "tech_id", "tech_oper_id", "crop_id", "order_num"}, {}},
     {"doc_new_hreestr", true, {"status", "zsk_id", "wshift", "whift_date", "weight_user", "stoper"}, {{"change_timestamp", 1657007850}}},
-    {"doc_new_dreestr", false, {"status", "zsk_id", "jurperson", "doc_type", "doc_date", "doc_pref", "doc_num", "doc_status"}, {{"reestr_type", 0}, {"change_timestamp", 1657007850}, {"create_timestamp", 1657007850}}},
+    {"doc_new_dreestr", true, {"status", "zsk_id", "jurperson", "doc_type", "doc_date", "doc_pref", "doc_num", "doc_status"}, {{"reestr_type", 0}, {"change_timestamp", 1657007850}, {"create_timestamp", 1657007850}}},
     {"doc_new_hreestr_reis", true, {"status", "zsk_id", "jurperson", "dicmount", "sign_auto_ststus", "sign_night"}, {{"sign_del", 0}, {"switch_to_box", 0}, {"create_timestamp", 1657007850}, {"change_timestamp", 1657007850}}},
     {"doc_new_hreestr_ticket", true, {"status", "zsk_id", "jurperson", "driver"}, {{"sign_del", 0}, {"change_timestamp", 1657007850}}},
     {"doc_hreestr_boxes", true, {"status", "zsk_id", "jurperson_id", "parent_local_id", "number", "harv_lot_id", "type_id", "sign_del", "create_timestamp", "change_timestamp"}, {}},
@@ -338,7 +338,7 @@ TEST_P(TableCaseTest, deletedNewestRow_itsIdComesBackOnlyWithoutAutoincrement)
 INSTANTIATE_TEST_SUITE_P(AllTables, TableCaseTest, ::testing::ValuesIn(kTableCases),
                          [](const ::testing::TestParamInfo<TableCase> &info) { return std::string(info.param.table); });
 
-TEST_F(SchemaV55Test, caseTable_coversEveryTableOfTheSchema)
+TEST_F(SchemaV57Test, caseTable_coversEveryTableOfTheSchema)
 {
     std::set<std::string_view> cases;
     for (const auto &c : kTableCases)
@@ -385,7 +385,7 @@ INSTANTIATE_TEST_SUITE_P(SevenRules, CascadeTest, ::testing::ValuesIn(kCascades)
                          });
 
 // The program's own list of delete rules is the one the created file enforces.
-TEST_F(SchemaV55Test, deleteRulesOfTheSchema_areTheCascadesOfTheCreatedFile)
+TEST_F(SchemaV57Test, deleteRulesOfTheSchema_areTheCascadesOfTheCreatedFile)
 {
     Database database(path(QStringLiteral("rules.sqlite")));
     std::set<std::vector<QString>> enforced;
@@ -396,7 +396,7 @@ TEST_F(SchemaV55Test, deleteRulesOfTheSchema_areTheCascadesOfTheCreatedFile)
         enforced.insert({q.text(0), q.text(1), q.text(2)});
 
     std::set<std::vector<QString>> listed;
-    for (const db::DeleteRule &r : db::kV55DeleteRules)
+    for (const db::DeleteRule &r : db::kV57DeleteRules)
         listed.insert({db::qstr(r.parent), db::qstr(r.child), db::qstr(r.column)});
     EXPECT_EQ(listed, enforced);
 }
