@@ -1789,13 +1789,15 @@ TEST_F(HreestrReisPageTest, aClosedTripWhoseSendCouldNotSignIn_saysWhyInItsError
 }
 
 // The server takes a closed trip's create and its answer is lost (a gateway
-// time-out; the connection closed before the answer's header): from that
-// send on, the open page says that the trip waits for the server to be
-// asked, not that the connection failed.
+// time-out; the connection closed before the answer's header) or cannot be
+// read at all (no body, no JSON object): from that send on, the open page
+// says that the trip waits for the server to be asked, not that the
+// connection failed or the answer was unreadable.
 TEST_F(HreestrReisViewTest, aTripWhoseCreatesAnswerIsLost_saysAtOnceThatItWaitsForTheServer)
 {
     const StandInReply lost[] = {StandInReply::failure(504, std::nullopt, u"Gateway Time-out"_s),
-                                 StandInReply::dropped()};
+                                 StandInReply::dropped(), StandInReply{200, QByteArrayLiteral("[1, 2]")},
+                                 StandInReply{200, QByteArray()}};
     for (const StandInReply &answer : lost) {
         SCOPED_TRACE(answer.status);
         HreestrReisModel m = trip(DocStatuses::closed);
