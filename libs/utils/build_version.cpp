@@ -7,7 +7,7 @@
 
 namespace vm {
 
-const BuildVersion kAppBuildVersion{QStringLiteral("b"), 0, 10, 23, 123};
+const BuildVersion kAppBuildVersion{QStringLiteral("b"), 0, 10, 24, 124};
 
 namespace {
 

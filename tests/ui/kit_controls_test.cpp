@@ -362,12 +362,12 @@ TEST_F(KitTest, switcherPaintsItsFirstLabelLeftAndItsSecondRight)
 TEST_F(KitTest, versionLabelCopiesTheVersionAlone)
 {
     auto *version = put(new vw::AppVersion({.prefix = u"Версия: "_s}));
-    EXPECT_EQ(version->text(), u"Версия: 0.10.23+123-b, Norvane, 2024"_s);
-    EXPECT_TRUE(version->toolTip().startsWith(u"Версия приложения: 0.10.23+123-b"_s));
+    EXPECT_EQ(version->text(), u"Версия: 0.10.24+124-b, Norvane, 2024"_s);
+    EXPECT_TRUE(version->toolTip().startsWith(u"Версия приложения: 0.10.24+124-b"_s));
     QTest::mouseClick(version, Qt::LeftButton);
-    EXPECT_EQ(clipboard.text(), u"0.10.23+123-b"_s);
+    EXPECT_EQ(clipboard.text(), u"0.10.24+124-b"_s);
     auto *twoLines = put(new vw::AppVersion({.prefix = {}, .axis = Qt::Vertical}));
-    EXPECT_EQ(twoLines->text(), u"0.10.23+123-b\nNorvane, 2024"_s);
+    EXPECT_EQ(twoLines->text(), u"0.10.24+124-b\nNorvane, 2024"_s);
 }
 
 TEST_F(KitTest, collapsibleContentOpensAndClosesOnItsCaption)

@@ -276,7 +276,7 @@ TEST_F(FrameTest, themeSwitchKeepsTheRouteStackAndItsPages)
     EXPECT_EQ(app.navigator().names(), (QStringList{route::browser, route::settings}));
     EXPECT_EQ(app.window().pages().currentView(), settingsView) << "the page was not rebuilt";
     EXPECT_EQ(log, (QStringList{u"made /login"_s, u"closed /login"_s, u"made /browser"_s, u"made /settings"_s}));
-    EXPECT_EQ(app.window().windowTitle(), u"Vellmora (0.10.23+123-b)"_s);
+    EXPECT_EQ(app.window().windowTitle(), u"Vellmora (0.10.24+124-b)"_s);
     EXPECT_EQ(app.window().minimumSize(), QSize(640, 480));
 
     app.navigator().pop();

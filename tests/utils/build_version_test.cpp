@@ -9,9 +9,9 @@ namespace {
 
 TEST(BuildVersion, textFormsOfTheRunningBuild)
 {
-    EXPECT_EQ(kAppBuildVersion.toString(), QStringLiteral("0.10.23+123-b"));
-    EXPECT_EQ(kAppBuildVersion.toStringWithoutAType(), QStringLiteral("0.10.23+123"));
-    EXPECT_EQ(kAppBuildVersion.build, 123);
+    EXPECT_EQ(kAppBuildVersion.toString(), QStringLiteral("0.10.24+124-b"));
+    EXPECT_EQ(kAppBuildVersion.toStringWithoutAType(), QStringLiteral("0.10.24+124"));
+    EXPECT_EQ(kAppBuildVersion.build, 124);
     EXPECT_EQ(BuildVersion::parse(kAppBuildVersion.toString()), kAppBuildVersion);
 }
 
@@ -50,10 +50,10 @@ TEST(BuildVersion, malformedTextFailsWithAnEmptyFormatException)
 
 TEST(BuildVersion, equalityTakesEveryField)
 {
-    const BuildVersion v{QStringLiteral("b"), 0, 10, 23, 123};
+    const BuildVersion v{QStringLiteral("b"), 0, 10, 24, 124};
     EXPECT_EQ(v, kAppBuildVersion);
-    for (BuildVersion other : {BuildVersion{QStringLiteral("a"), 0, 10, 23, 123}, BuildVersion{QStringLiteral("b"), 0, 10, 23, 124},
-                               BuildVersion{QStringLiteral("b"), 0, 10, 22, 123}, BuildVersion{QStringLiteral("b"), 1, 10, 23, 123}})
+    for (BuildVersion other : {BuildVersion{QStringLiteral("a"), 0, 10, 24, 124}, BuildVersion{QStringLiteral("b"), 0, 10, 24, 125},
+                               BuildVersion{QStringLiteral("b"), 0, 10, 23, 124}, BuildVersion{QStringLiteral("b"), 1, 10, 24, 124}})
         EXPECT_NE(other, v) << other.toString().toStdString();
 }
 
