@@ -1,9 +1,10 @@
 // Pending links of internal movements, production receipts and harvest trips
 // to driver registries: replacement of a document's older link, the queue
 // entry of the record, the registry written into the document at once, and
-// the database's refusal of a link to a missing document.
+// the refusal of a link to a missing document or registry.
 
 #include "data_test_support.h"
+#include "domain/repository/documents/document_members.h"
 
 #include <gtest/gtest.h>
 
@@ -107,17 +108,39 @@ TEST_F(RegistryLinkTest, linkingAReceiptToNoRegistry_clearsItsRegistryAtOnce)
                   {.id = queue().front().id, .docType = IDocumentType::modProdIncomeSetDreestr, .docId = id}}));
 }
 
-// A link the database refuses leaves the older link, the queue and the
-// document as they were.
-TEST_F(RegistryLinkTest, linkToAMissingDocumentOrRegistry_isRefusedAndChangesNothing)
+// A link to a document or registry that is not here (a download removed it
+// after the page read it) is refused as a save of a gone document is, naming
+// what is missing, and leaves the older link, the queue and the document as
+// they were.
+TEST_F(RegistryLinkTest, linkToAMissingDocumentOrRegistry_isRefusedAsGoneAndChangesNothing)
 {
     repo->addModInmoveSetDreestr({.docLocalId = 10, .dreestrLocalId = 1});
     const QList<SendingQueueElementModel> before = queue();
 
-    EXPECT_THROW(repo->addModInmoveSetDreestr({.docLocalId = 10, .dreestrLocalId = 99}), db::SqliteError);
-    EXPECT_THROW(repo->addModInmoveSetDreestr({.docLocalId = 11, .dreestrLocalId = 1}), db::SqliteError);
-    EXPECT_THROW(repo->addModProdIncomeSetDreestr({.docLocalId = 21, .dreestrLocalId = 1}), db::SqliteError);
-    EXPECT_THROW(repo->addModHreestrReisModDreestr({.hreestrReisLocalId = 31}), db::SqliteError);
+    struct Case {
+        std::function<void()> add;
+        IDocumentType kind;
+        qint64 id;
+    };
+    const Case cases[] = {
+        {[&] { repo->addModInmoveSetDreestr({.docLocalId = 10, .dreestrLocalId = 99}); }, IDocumentType::dreestr, 99},
+        {[&] { repo->addModInmoveSetDreestr({.docLocalId = 11, .dreestrLocalId = 1}); }, IDocumentType::inmove, 11},
+        {[&] { repo->addModInmoveSetDreestr({.docLocalId = 11}); }, IDocumentType::inmove, 11},
+        {[&] { repo->addModProdIncomeSetDreestr({.docLocalId = 21, .dreestrLocalId = 1}); },
+         IDocumentType::prodIncome, 21},
+        {[&] { repo->addModHreestrReisModDreestr({.hreestrReisLocalId = 31}); }, IDocumentType::hreestrReis, 31},
+        {[&] { repo->addModHreestrReisModDreestr({.hreestrReisLocalId = 30, .dreestrLocalId = 98}); },
+         IDocumentType::dreestr, 98},
+    };
+    for (const Case &c : cases) {
+        try {
+            c.add();
+            ADD_FAILURE() << "a link to a missing row was taken: " << c.id;
+        } catch (const DocumentGoneError &e) {
+            EXPECT_EQ(e.kind(), c.kind.value());
+            EXPECT_EQ(e.localId(), c.id);
+        }
+    }
 
     ASSERT_EQ(repo->getModInmoveSetDreestrList().size(), 1);
     EXPECT_EQ(repo->getModInmoveSetDreestrList()[0].dreestrLocalId, 1);

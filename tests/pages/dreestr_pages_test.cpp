@@ -3,6 +3,7 @@
 // database file with the stand-in central server and fake time.
 
 #include "page_doubles.h"
+#include "ui/page/doc_core/doc_gone.h"
 #include "stores/stores_test_support.h"
 #include "ui/ui_test_support.h"
 #include "ui/page/docs_concrete_dreestr/dreestr_inmove_page_controller.h"
@@ -348,6 +349,36 @@ TEST_F(DreestrPagesTest, aRefusedSaveLeavesTheRegistryADraftAndStoresNothing)
         EXPECT_TRUE(repo->getDocDreestrList(std::nullopt).isEmpty());
         page->close();
     }
+}
+
+// A trip the page read was removed by a download since (the server no
+// longer holds it): the save says what every document page says of a
+// removed document, not the database's words, and writes nothing: no
+// registry, no link, no number taken.
+TEST_F(DreestrPagesTest, aSaveWithATripTheServerRemoved_saysTheDocumentWasRemovedAndWritesNothing)
+{
+    const qint64 kept = addTrip(DocStatuses::closed);
+    const qint64 gone = addTrip(DocStatuses::closed);
+    auto page = openNew({kept, gone});
+    ASSERT_EQ(page->addedPpuList.value().size(), 2u);
+    ASSERT_TRUE(page->canSave.value());
+    repo->removeDocHreestrReisList(QList<qint64>{gone}, {.fromBase = true, .fromBaseChildren = true});
+    ASSERT_FALSE(repo->getDocHreestrReis(gone));
+    const qint64 next = sys->getCheckedNextNum(numbering_kind::dreestr());
+    dialogs->requests.clear();
+
+    EXPECT_FALSE(valueOf(run(page->onApplyTap())));
+
+    ASSERT_EQ(dialogs->requests.size(), 1u);
+    const QString said = dialogs->requests.back().message.text;
+    EXPECT_TRUE(said.startsWith(documentRemovedFromServerText())) << qPrintable(said);
+    EXPECT_FALSE(said.contains(u"FOREIGN KEY"_s)) << qPrintable(said);
+    EXPECT_EQ(page->status.value(), DocStatuses::draft);
+    EXPECT_TRUE(repo->getDocDreestrList(std::nullopt).isEmpty());
+    EXPECT_TRUE(repo->getModHreestrReisModDreestrList().isEmpty());
+    EXPECT_TRUE(queued(kDreestrQueueKind).isEmpty());
+    EXPECT_EQ(sys->getCheckedNextNum(numbering_kind::dreestr()), next) << "no number is taken";
+    page->close();
 }
 
 TEST_F(DreestrPagesTest, aRenumberedRegistryKeepsItsNewNumberOnTheNextSave)

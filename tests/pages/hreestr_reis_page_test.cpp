@@ -23,6 +23,7 @@
 #include "quiet_scale.h"
 #include "log_capture.h"
 #include "ui/page/doc_core/doc_error_panel.h"
+#include "ui/page/doc_core/doc_gone.h"
 #include "ui/widget/modal_wrapper.h"
 #include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/widgets/app_dropdown.h"
@@ -745,6 +746,53 @@ TEST_F(HreestrReisMoveTest, aMovedTripIsStoredInItsNewRegistryAndAnAttachedOneLe
         }
         page->close();
     }
+}
+
+// A download removed the trip (the server no longer holds it) after its page
+// read it: the administrator's move takes it off its driver registry, and the
+// save says what every document page says of a removed document, not the
+// database's words; nothing is written.
+TEST_F(HreestrReisMoveTest, aMoveOfATripTheServerRemoved_saysTheDocumentWasRemovedAndWritesNoRegistryLink)
+{
+    PersonModel admin = *store->currentUser.value();
+    admin.signAdmin = true;
+    store->currentUser.set(admin);
+    HreestrReisModel m = trip(DocStatuses::closed);
+    m.dreestrLocalId = dreestrId;
+    const qint64 id = repo->addDocHreestrReis(m);
+    auto page = openStored(id);
+    runVoid(page->onAdminEdit());
+    ASSERT_TRUE(page->isAdminEdit.value());
+    ReisMoveScript script{.pick = otherId};
+    answerWith(*page, script);
+    runVoid(page->onHreestrTap());
+    repo->removeDocHreestrReisList(QList<qint64>{id}, {.fromBase = true, .fromBaseChildren = true});
+    ASSERT_FALSE(repo->getDocHreestrReis(id));
+
+    std::vector<QString> unhandled;
+    setUnhandledErrorHandler([&](std::exception_ptr e, const QString &) { unhandled.push_back(errDescription(e)); });
+    dialogs->requests.clear();
+    const auto saved = runVoid(page->onAdminSave());
+    setUnhandledErrorHandler({});
+    std::vector<QString> said = unhandled;
+    if (saved->failure)
+        said.push_back(errDescription(saved->failure));
+    for (const auto &r : dialogs->requests)
+        said.push_back(r.message.text);
+    ASSERT_FALSE(said.empty());
+    for (const QString &text : said) {
+        EXPECT_FALSE(text.contains(u"FOREIGN KEY"_s)) << qPrintable(text);
+        EXPECT_TRUE(text.startsWith(documentRemovedFromServerText()) || text.startsWith(u"Документа нет"_s))
+            << qPrintable(text);
+    }
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(),
+                            [](const QString &t) { return t.startsWith(documentRemovedFromServerText()); }));
+    EXPECT_TRUE(page->isAdminEdit.value()) << "the page keeps what was chosen";
+    EXPECT_FALSE(repo->getModHreestrReisModDreestrFromPpu(id));
+    EXPECT_TRUE(repo->getModHreestrReisModDreestrList().isEmpty());
+    for (const auto &entry : repo->getSendingShortQueue())
+        EXPECT_NE(entry.docType, IDocumentType::hreestrReisModDreestr) << "no registry link goes to the server";
+    page->close();
 }
 
 TEST_F(HreestrReisPageTest, theStoreButtonChoosesTheStoreTheServerKeepsTheTripsPartyIn)
@@ -1534,13 +1582,15 @@ TEST_F(HreestrReisPageTest, aClosedTripWhoseSendCouldNotSignIn_saysWhyInItsError
 }
 
 // The server takes a closed trip's create and its answer is lost (a gateway
-// time-out; the connection closed before the answer's header): from that
-// send on, the open page says that the trip waits for the server to be
-// asked, not that the connection failed.
+// time-out; the connection closed before the answer's header) or cannot be
+// read at all (no body, no JSON object): from that send on, the open page
+// says that the trip waits for the server to be asked, not that the
+// connection failed or the answer was unreadable.
 TEST_F(HreestrReisViewTest, aTripWhoseCreatesAnswerIsLost_saysAtOnceThatItWaitsForTheServer)
 {
     const StandInReply lost[] = {StandInReply::failure(504, std::nullopt, u"Gateway Time-out"_s),
-                                 StandInReply::dropped()};
+                                 StandInReply::dropped(), StandInReply{200, QByteArrayLiteral("[1, 2]")},
+                                 StandInReply{200, QByteArray()}};
     for (const StandInReply &answer : lost) {
         SCOPED_TRACE(answer.status);
         HreestrReisModel m = trip(DocStatuses::closed);

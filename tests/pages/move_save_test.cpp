@@ -8,6 +8,7 @@
 #include "domain/store/wp_sys_store.h"
 #include "indicator/coro_outcome.h"
 #include "stores/stores_test_support.h"
+#include "ui/page/doc_core/doc_gone.h"
 #include "ui/page/move_core/move_rules.h"
 #include "ui/page/move_core/move_store_calls.h"
 #include "ui/ui_test_support.h"
@@ -146,6 +147,49 @@ protected:
         return dreestr ? repo->getDocDreestr(*dreestr) : std::nullopt;
     }
 
+    // A download removed the receipt or the movement (the server no longer holds
+    // it) after its page read it: the administrator's driver change takes it off
+    // its driver registry, and the save fails with what every document page says
+    // of a removed document, not the database's words; nothing is written.
+    template <typename Doc>
+    void expectRemovedToFailAsGone(const MovePolicy &policy, IDocumentType kind)
+    {
+        SCOPED_TRACE(kind.value());
+        StoreMoveSaveCalls<Doc> real(policy, stores(), post(), boxes());
+        RecordingCalls<Doc> calls(real);
+        const Doc first = apply(policy, calls, built<Doc>(DocStatuses::closed, ownJournal), std::nullopt).doc;
+        std::optional<qint64> registry;
+        if constexpr (std::is_same_v<Doc, ProdIncomeModel>) {
+            registry = repo->getModProdIncomeSetDreestrFromDoc(first.id)->dreestrLocalId;
+            repo->removeDocProdIncomeList(QList<qint64>{first.id}, {.fromBase = true, .fromBaseBox = true});
+        } else {
+            registry = repo->getModInmoveSetDreestrFromDoc(first.id)->dreestrLocalId;
+            repo->removeDocInmoveList(QList<qint64>{first.id}, {.fromBase = true, .fromBaseBox = true});
+        }
+        ASSERT_TRUE(registry);
+        const auto queued = repo->getSendingShortQueue();
+
+        Doc changed = first;
+        changed.driverId = 14;
+        changed.dreestrLocalId = registry;
+        try {
+            apply(policy, calls, changed, std::optional(first), MoveApplyState{.adminEdit = true}, u"onAdminSave"_s);
+            ADD_FAILURE() << "the save of a removed document said nothing";
+        } catch (...) {
+            const QString said = errDescription(asPageSaveFailure(std::current_exception()));
+            EXPECT_TRUE(said.startsWith(documentRemovedFromServerText())) << qPrintable(said);
+            EXPECT_FALSE(said.contains(u"FOREIGN KEY"_s)) << qPrintable(said);
+        }
+        EXPECT_EQ(repo->getSendingShortQueue(), queued);
+        if constexpr (std::is_same_v<Doc, ProdIncomeModel>) {
+            EXPECT_TRUE(repo->getModProdIncomeSetDreestrList().isEmpty());
+            EXPECT_FALSE(repo->getDocProdIncome(first.id));
+        } else {
+            EXPECT_TRUE(repo->getModInmoveSetDreestrList().isEmpty());
+            EXPECT_FALSE(repo->getDocInmove(first.id));
+        }
+    }
+
     std::shared_ptr<WpStore> session;
     std::shared_ptr<WpSysStore> sys;
     std::shared_ptr<WpDocsStore> docs;
@@ -239,6 +283,12 @@ TEST_F(MoveSaveTest, aMovementIsRewrittenOnlyWhenSomethingChangedAndAnAdministra
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->driverId, 14);
     EXPECT_EQ(updateSignals, 2);
+}
+
+TEST_F(MoveSaveTest, anAdministratorsDriverChangeOfADocumentTheServerRemoved_failsAsGoneAndWritesNothing)
+{
+    expectRemovedToFailAsGone<ProdIncomeModel>(prodIncomeMovePolicy(), IDocumentType::prodIncome);
+    expectRemovedToFailAsGone<InmoveModel>(inmoveMovePolicy(), IDocumentType::inmove);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // file, the stand-in central server and fake time.
 
 #include "outcome_page_fixture.h"
+#include "ui/widget/rewriting_gate.h"
 
 using namespace Qt::StringLiterals;
 
@@ -2057,6 +2058,47 @@ TEST_F(OutcomePageTest, aCorrectionSavedFromThePageOpenedBeforeAHardDownload_rea
     ASSERT_TRUE(record);
     EXPECT_EQ(record->value("_57", Json()), "после перезаписи") << record->dump();
     page->close();
+}
+
+// While a hard download rewrites the documents, the open shipment's
+// "Редактировать документ" and its posting's "Отработать" are greyed and say
+// why; once it ends they work again.
+TEST_F(OutcomePageTest, duringAHardDownload_theEditAndPostingButtonsAreGreyedWithTheReason)
+{
+    PersonModel admin = *store->currentUser.value();
+    admin.signAdmin = true;
+    store->currentUser.set(admin);
+    const qint64 id = add(shipment(S::closed));
+    ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    useViews();
+    auto page = open({.currentDocId = id});
+    auto view = showView(*page);
+    auto *edit = view->findChild<vw::AppButton *>(u"vm.outcomeAdmin"_s);
+    auto *post = view->findChild<vw::AppButton *>(
+        u"vm.introduce.button.%1"_s.arg(int(IntroduceAction::post)));
+    ASSERT_TRUE(edit && post);
+    const auto greyed = [](const vw::AppButton *b) { return !b->isActive() && b->toolTip() == rewritingReason(); };
+    const auto working = [](const vw::AppButton *b) { return b->isActive() && b->toolTip().isEmpty(); };
+    ASSERT_TRUE(working(edit));
+    ASSERT_FALSE(post->isHidden());
+    ASSERT_TRUE(working(post));
+
+    auto held = holdNextRequest(server, u"get_outcome_list"_s);
+    auto download = start(store->docsBaseSynchronize(true, true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held->body.has_value(); }, 10000));
+    settle();
+    EXPECT_TRUE(greyed(edit)) << qPrintable(edit->toolTip());
+    EXPECT_TRUE(greyed(post)) << qPrintable(post->toolTip());
+
+    held->answer(held->take(*held->body, server));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return download->done; }, 10000));
+    settle();
+    EXPECT_TRUE(working(edit));
+    EXPECT_TRUE(working(post));
+    view.reset();
+    page->close();
+    endViews();
 }
 
 // The server no longer holds the shipment whose page is open, and a hard

@@ -7,6 +7,7 @@
 #include "domain/store/weighing/weighing_store.h"
 #include "domain/store/wp_docs_inmove_store.h"
 #include "domain/store/wp_docs_store.h"
+#include "domain/store/wp_store/wp_docs_loader.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "domain/store/wp_sys_store.h"
 #include "page_doubles.h"
@@ -26,6 +27,8 @@
 #include "ui/page/move_core/move_box_dialogs.h"
 #include "ui/ui_test_support.h"
 #include "ui/widget/app_ed_form/app_store_form.h"
+#include "ui/widget/app_introduce_controller.h"
+#include "ui/widget/rewriting_gate.h"
 #include "utils/services.h"
 #include "vorn_widgets/theme/app_theme.h"
 #include "vorn_widgets/widgets/app_button.h"
@@ -147,6 +150,7 @@ protected:
                                  l.docs = docs;
                                  l.currentUser = &store->currentUser;
                                  l.clock = sharedClock();
+                                 l.rewriting = &store->docsLoader().rewriting;
                                  return l;
                              }};
     }
@@ -1655,6 +1659,35 @@ TEST_F(ProdIncomeViewTest, theEditButtonsOfEitherKindFollowThePostingFlagsOfTheT
         ASSERT_TRUE(page->introduceController().hasError.value());
         EXPECT_EQ(free(), (Free{true, true}));
         page->close();
+    }
+}
+
+// While a hard download rewrites the documents (the loader says so), a
+// closed receipt's or movement's "Редактировать документ" and its posting's
+// "Отработать" are greyed and say why; once it ends they work again.
+TEST_F(ProdIncomeViewTest, duringAHardDownload_theEditAndPostingButtonsOfEitherKindAreGreyedWithTheReason)
+{
+    PersonModel me = *store->currentUser.value();
+    me.signAdmin = true;
+    store->currentUser.set(me);
+    for (const bool movement : {false, true}) {
+        SCOPED_TRACE(movement ? "movement" : "receipt");
+        const OnScreen s = openOnScreen(movement, DocStatuses::closed, [](auto &) {});
+        vw::AppButton *edit = s.f->adminEdit;
+        auto *post = s.view->findChild<vw::AppButton *>(u"vm.introduce.button.%1"_s.arg(int(IntroduceAction::post)));
+        ASSERT_TRUE(edit && post);
+        const auto state = [](const vw::AppButton *b) { return std::pair(b->isActive(), b->toolTip()); };
+        ASSERT_EQ(state(edit), std::pair(true, QString()));
+        ASSERT_EQ(state(post), std::pair(true, QString()));
+        store->docsLoader().rewriting.set(true);
+        settle();
+        EXPECT_EQ(state(edit), std::pair(false, rewritingReason()));
+        EXPECT_EQ(state(post), std::pair(false, rewritingReason()));
+        store->docsLoader().rewriting.set(false);
+        settle();
+        EXPECT_EQ(state(edit), std::pair(true, QString()));
+        EXPECT_EQ(state(post), std::pair(true, QString()));
+        s.page->close();
     }
 }
 

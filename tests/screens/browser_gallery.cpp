@@ -321,17 +321,22 @@ QWidget *sendingBrowser()
 }
 
 // The administrators' log page, its clear button pressed: it asks first.
+void pressButton(QWidget *window, const QString &name)
+{
+    if (auto *button = dynamic_cast<vw::AppButton *>(window->findChild<QWidget *>(name)))
+        button->click();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
 void askToClearTheLog(QWidget *window)
 {
-    const auto press = [window](const QString &name) {
-        if (auto *button = dynamic_cast<vw::AppButton *>(window->findChild<QWidget *>(name)))
-            button->click();
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-    };
-    press(u"vm.adminLogLink"_s);
-    press(u"vm.clearAdminLog"_s);
+    pressButton(window, u"vm.adminLogLink"_s);
+    pressButton(window, u"vm.clearAdminLog"_s);
 }
+
+// The support user's "ПЕРЕЗАПИСЬ ДОКУМЕНТОВ С СЕРВЕРА" pressed: it asks first.
+void askToRewriteTheDocuments(QWidget *window) { pressButton(window, u"vm.hardSyncButton"_s); }
 
 void openDrawer(QWidget *window)
 {
@@ -442,6 +447,10 @@ std::vector<Screen> browserScreens()
         {u"browser-admin-sending-640"_s, {640, 480}, [] { return sendingBrowser(); }, {}},
         {u"browser-admin-clear-log-640"_s, {640, 480}, [none] { return browser(true, true, true, false, none); },
          askToClearTheLog},
+        {u"browser-admin-hard-download"_s, {1300, 860}, [none] { return browser(true, true, true, false, none); },
+         askToRewriteTheDocuments},
+        {u"browser-admin-hard-download-640"_s, {640, 480},
+         [none] { return browser(true, true, true, false, none); }, askToRewriteTheDocuments},
         {u"browser-admin-640-drawer"_s, {640, 480}, [none] { return browser(true, true, true, false, none); }, openDrawer},
         {u"browser-locked-site"_s, {1280, 800},
          [none] {

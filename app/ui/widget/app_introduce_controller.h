@@ -45,6 +45,8 @@ struct IntroduceLinks {
     std::function<QCoro::Task<>(QString message)> refuse;
     // The question: none when declined, else whether the server is told.
     std::function<QCoro::Task<std::optional<bool>>(IntroduceQuestion)> ask;
+    // True while a hard download rewrites the documents; none: never.
+    Obs<bool> *rewriting = nullptr;
 
 };
 
@@ -103,6 +105,9 @@ public:
     // Editing waits for the posting: the flag is on and its record is not a
     // posted one that failed, or a change asked for here is not yet answered.
     bool blocksEditing() const;
+    // While a hard download rewrites the documents, the posting's buttons are
+    // greyed and say why; none when the links name no download.
+    Obs<bool> *rewriting() const { return m_links.rewriting; }
     // The tick box: a saved document gets a record at once; a new one keeps
     // the choice for its first save.
     void change(bool flag);

@@ -2,9 +2,11 @@
 
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/wp_docs_store.h"
+#include "domain/store/wp_store/wp_docs_loader.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "ui/widget/dialogs/app_alert_dialog.h"
 #include "ui/widget/model_variant.h"
+#include "ui/widget/rewriting_gate.h"
 #include "ui/widget/styled_label.h"
 #include "utils/clock.h"
 #include "utils/date_format.h"
@@ -114,6 +116,7 @@ IntroduceLinks introduceLinksFromServices(const Services &services)
     if (const std::shared_ptr<WpStore> store = services.shared<WpStore>()) {
         links.currentUser = &store->currentUser;
         links.shortSend = [store] { return shortSendOf(store); };
+        links.rewriting = &store->docsLoader().rewriting;
     }
     links.refuse = showRefusal;
     links.ask = askQuestion;
@@ -208,6 +211,9 @@ AppIntroduceForm::AppIntroduceForm(Setup setup, QWidget *parent)
     follow(c->isSent);
     if (m_setup.status)
         follow(*m_setup.status);
+    // The buttons are greyed while a hard download runs.
+    if (c->rewriting())
+        follow(*c->rewriting());
     refresh();
 }
 
@@ -236,15 +242,17 @@ void AppIntroduceForm::refresh()
     m_parts->body->setVisible(ready);
     if (!ready)
         return;
+    const bool rewriting = rewritingNow(c.rewriting());
     if (m_parts->tick) {
         m_parts->tick->setValue(*c.introduce.value());
-        m_parts->tick->setChangeable(c.tickBoxEditable(status(), m_setup.readonly));
+        m_parts->tick->setChangeable(c.tickBoxEditable(status(), m_setup.readonly) && !rewriting);
+        m_parts->tick->setToolTip(rewriting ? rewritingReason() : QString());
     }
     for (auto &[action, button] : m_parts->buttons)
         button->setVisible(false);
     for (const IntroduceButton &b : c.buttons(status(), m_setup.enabled, m_setup.readonly)) {
         vw::AppButton *button = m_parts->buttons.at(b.action);
-        button->setActionEnabled(b.enabled);
+        enableUnlessRewriting(*button, b.enabled, rewriting);
         button->setVisible(true);
     }
 }

@@ -678,6 +678,45 @@ TEST_F(WelcomeDownloadRowTest, aDownloadThatSettlesTheLastEntry_leavesNoQueueNoS
               1);
 }
 
+// A shipment's create that the server took, its answer lost (a gateway's
+// time-out) or unreadable (no JSON object, no body): the shipment says it
+// waits for the check, and the records that need attention name it until a
+// download finds its record.
+TEST_F(WelcomeDownloadRowTest, aCreateWaitingForTheCheck_isAmongTheRecordsThatNeedAttentionUntilADownloadFindsIt)
+{
+    const StandInReply answers[] = {StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")),
+                                    StandInReply{200, QByteArrayLiteral("[1, 2]")}, StandInReply{200, QByteArray()}};
+    qint64 number = 20;
+    for (const StandInReply &reply : answers) {
+        SCOPED_TRACE(reply.body.toStdString());
+        const qint64 id = repo->addDocOutcome(closedShipment(++number));
+        const QString create = QStringLiteral("create_outcome");
+        server.wrap(create, [create, reply](const Json &body, CentralServerStandIn &s,
+                                            const CentralServerStandIn::Handler &take,
+                                            CentralServerStandIn::Responder answer) {
+            s.unwrap(create);
+            take(body, s);
+            answer(reply);
+        });
+        finish(store->docsShortSendingSynchronize());
+        settle();
+        ASSERT_FALSE(repo->getDocOutcome(id)->serverId);
+        EXPECT_EQ(repo->getDocOutcome(id)->error, Outbox::waitsForServerText(false));
+        const QString named = Outbox::waitsForServerText(false) + QStringLiteral(" (вид документа 13, №%1)").arg(id);
+        EXPECT_EQ(controller->waitingCreates.value(), QStringList{named});
+        ASSERT_TRUE(view->unstoredRecords());
+        EXPECT_FALSE(view->unstoredRecords()->isHidden());
+        EXPECT_EQ(view->unstoredRecords()->text(), QString::fromUtf8("Записи, требующие внимания:\n") + named);
+
+        clock.advanceMs(60 * 1000);
+        finish(store->docsBaseSynchronize());
+        settle();
+        EXPECT_TRUE(repo->getDocOutcome(id)->serverId) << "the download found the server's record";
+        EXPECT_TRUE(controller->waitingCreates.value().isEmpty());
+        EXPECT_TRUE(view->unstoredRecords()->isHidden());
+    }
+}
+
 // While the server takes its time to answer, the sending row says which
 // entry's request the send waits on, in the words of the sender's log; the
 // words go when the answer comes.

@@ -3,6 +3,7 @@
 #include "data/source/remote/network/ks/api_model_converter.h"
 #include "data/source/remote/network/ks/ks_http_client.h"
 #include "data/source/remote/network/ks/ks_request_bodies.h"
+#include "domain/repository/ks_answer_unreadable_error.h"
 #include "domain/repository/token_repository.h"
 #include "utils/json.h"
 #include "utils/json_depth.h"
@@ -28,6 +29,14 @@ QString methodOf(const Json &body)
     throw KsAnswerError(QStringLiteral("Ответ сервера на \"") + method + QStringLiteral("\" не прочитан: ") + what);
 }
 
+// An answer of which nothing could be read: the request may have been done
+// on the server all the same.
+[[noreturn]] void answerUnreadable(const QString &method, const QString &what)
+{
+    throw KsAnswerUnreadableError(QStringLiteral("Ответ сервера на \"") + method + QStringLiteral("\" не прочитан: ")
+                                  + what);
+}
+
 // Posts the body and gives the answer, which must be a JSON object. Each
 // operation says what it does to the server's data: the client sends only a
 // request that changes nothing again after a connection closed under it.
@@ -36,14 +45,14 @@ QCoro::Task<Json> call(KsHttpClient &client, Json body, KsRequestEffect effect)
     const QString method = methodOf(body);
     const HttpResponse response = co_await client.post(body, effect);
     if (response.body.isEmpty())
-        answerFails(method, QStringLiteral("ответ без тела"));
+        answerUnreadable(method, QStringLiteral("ответ без тела"));
     if (!withinServerAnswerDepth(response.body))
-        answerFails(method, QStringLiteral("ответ вложен глубже ") + QString::number(kMaxServerAnswerDepth)
-                                + QStringLiteral(" уровней"));
+        answerUnreadable(method, QStringLiteral("ответ вложен глубже ") + QString::number(kMaxServerAnswerDepth)
+                                     + QStringLiteral(" уровней"));
     Json answer =
         Json::parse(response.body.constData(), response.body.constData() + response.body.size(), nullptr, false);
     if (answer.is_discarded() || !answer.is_object())
-        answerFails(method, QStringLiteral("ответ не объект JSON"));
+        answerUnreadable(method, QStringLiteral("ответ не объект JSON"));
     co_return answer;
 }
 

@@ -1,5 +1,6 @@
 #include "domain/store/wp_store/outbox.h"
 
+#include "domain/repository/ks_answer_unreadable_error.h"
 #include "domain/repository/wp_collections_repository.h"
 #include "utils/clock.h"
 #include "utils/http_error.h"
@@ -32,13 +33,16 @@ bool mayHaveReached(const std::exception_ptr &failure)
 }
 
 // Whether a request failed with its answer lost on the way: no answer came
-// (a time-out, the connection closed before the answer), or a gateway
-// answered in the server's place. An answer of the server itself (a refusal,
-// a number that is no server id) says what it says.
+// (a time-out, the connection closed before the answer), a gateway answered
+// in the server's place, or nothing of the answer could be read. An answer
+// of the server itself (a refusal, a number that is no server id) says what
+// it says.
 bool answerLost(const std::exception_ptr &failure)
 {
     try {
         std::rethrow_exception(failure);
+    } catch (const KsAnswerUnreadableError &) {
+        return true;
     } catch (const HttpException &e) {
         switch (e.error().kind()) {
         case HttpErrorKind::SendTimeout:
@@ -141,6 +145,26 @@ bool Outbox::createWaits(const SendingQueueElementModel &entry, const std::excep
         return false;
     const Held held = m_holding(entry.docType, entry.docId);
     return held.exists && !held.serverId && !serverAsked(entry.docType, entry.docId);
+}
+
+QStringList Outbox::waitingCreates() const
+{
+    QStringList out;
+    QSet<QPair<int, qint64>> named;
+    for (const SendingQueueElementModel &entry : m_repo.getSendingShortQueue() + m_repo.getSendingQueue()) {
+        // The server keeps no list of tare entries: theirs goes again at once.
+        if (entry.docType == IDocumentType::tara || isChangeOfKnown(entry.docType))
+            continue;
+        if (named.contains({entry.docType.value(), entry.docId}))
+            continue;
+        const Held held = m_holding(entry.docType, entry.docId);
+        if (!held.exists || held.serverId || serverAsked(entry.docType, entry.docId))
+            continue;
+        named.insert({entry.docType.value(), entry.docId});
+        out.append(waitsForServerText(false)
+                   + QStringLiteral(" (вид документа %1, №%2)").arg(entry.docType.value()).arg(entry.docId));
+    }
+    return out;
 }
 
 void Outbox::keepCreateTaken(IDocumentType kind, qint64 localId, const QString &conflict)

@@ -82,9 +82,14 @@ public:
     bool onTheWire(IDocumentType entryKind, qint64 entryId) const;
     // Whether the entry, which failed with `failure`, is the create of a
     // document that from now on waits for a download to tell whether the
-    // server took it: the answer was lost on the way (no answer, or a
-    // gateway's in the server's place), not given by the server itself.
+    // server took it: the answer was lost on the way (no answer, a gateway's
+    // in the server's place, or one of which nothing could be read), not
+    // given by the server itself.
     bool createWaits(const SendingQueueElementModel &entry, const std::exception_ptr &failure) const;
+    // The documents in the sending queues whose create may be on the server
+    // and waits for a download to tell, each as its page says it and named by
+    // kind and local id: the records that need attention list them.
+    QStringList waitingCreates() const;
 
     // The server took the create of a document made here and gave it a
     // server id another document of its kind here holds: the document stays

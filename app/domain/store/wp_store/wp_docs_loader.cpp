@@ -1231,6 +1231,7 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
     run.hard = isHardFullReset || (periodic && !connection.docsBaseFullSyncLightMode);
     const QString mode = run.hard ? QStringLiteral("FH") : run.full ? QStringLiteral("F") : QStringLiteral("I");
     m_store.addAdmLog(QString::fromUtf8("Синхронизация документов (") + mode + QString::fromUtf8("): начало"));
+    rewriting.set(run.hard);
 
     if (const std::optional<WeightZoneModel> &wp = m_store.currentWp.value(); wp && wp->jurpersonId > 0)
         run.wpJurpersonId = wp->jurpersonId;
@@ -1324,6 +1325,7 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
                       + (anyFailed ? QString::fromUtf8("с ошибками") : QString::fromUtf8("успешно")));
     m_store.docsUpdatedNotifier.emit();
     docBaseSyncProgress.set(anyFailed ? -100 : 100);
+    rewriting.set(false);
     m_running = false;
     m_store.docsSyncEnded.emit();
     co_return !anyFailed;

@@ -51,6 +51,10 @@ public:
     Obs<int> docBaseSyncProgress{100};
     // The first failure of the last download (or of the sign-in before it).
     Obs<std::exception_ptr> docBaseSyncException;
+    // True while a hard download rewrites every document with the server's
+    // version: a page's edit or posting made meanwhile would be written
+    // under it, so the pages grey those buttons and say why.
+    Obs<bool> rewriting{false};
     // End of the last download that received every kind: a download in which
     // a kind failed leaves it, since that kind was not received then. At the
     // start, the stored end of the last download, or after one that failed

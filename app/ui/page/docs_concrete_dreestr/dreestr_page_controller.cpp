@@ -6,6 +6,7 @@
 #include "domain/store/wp_store/wp_store.h"
 #include "domain/store/wp_sys_store.h"
 #include "ui/l18n/app_localization.h"
+#include "ui/page/doc_core/doc_gone.h"
 #include "ui/page/doc_core/page_dialogs.h"
 #include "ui/page/doc_core/page_print.h"
 #include "utils/clock.h"
@@ -208,25 +209,34 @@ QCoro::Task<bool> DocsConcreteDreestrPageController::onApplyTap()
     m_saving = true;
     const std::vector<HreestrReisModel> added = addedPpuList.value();
     const bool isNew = !m_doc;
+    // The registry, its links and its number are one change: a trip that a
+    // download removed since the page read it (the server no longer holding
+    // it) leaves nothing written, and the page says it as of any removed
+    // document.
     std::function<void()> call = [this, &stored, &added, isNew, now] {
-            WpDocsStore &docs = m_links.docs;
-            if (isNew) {
-                // The store queues a registry added closed for the short send.
-                stored.id = docs.repository().addDocDreestr(stored);
-                m_links.sys.toNextNum(numbering_kind::dreestr(), stored.docNum);
-            } else {
-                docs.updateDocDreestr(stored, userId(), kSaveReason);
-            }
-            for (const HreestrReisModel &trip : added) {
-                HreestrReisModDreestrModel link{.id = -1,
-                                                .hreestrReisId = trip.serverId,
-                                                .hreestrReisLocalId = trip.id,
-                                                .dreestrId = stored.serverId,
-                                                .dreestrLocalId = stored.id,
-                                                .timestamp = now};
-                docs.repository().addModHreestrReisModDreestr(link);
-            }
-        };
+        WpDocsStore &docs = m_links.docs;
+        sayingWhenDocumentGone([&] {
+            docs.repository().runInTransaction([&] {
+                if (isNew) {
+                    // The store queues a registry added closed for the short send.
+                    stored.id = docs.repository().addDocDreestr(stored);
+                } else {
+                    docs.updateDocDreestr(stored, userId(), kSaveReason);
+                }
+                for (const HreestrReisModel &trip : added) {
+                    HreestrReisModDreestrModel link{.id = -1,
+                                                    .hreestrReisId = trip.serverId,
+                                                    .hreestrReisLocalId = trip.id,
+                                                    .dreestrId = stored.serverId,
+                                                    .dreestrLocalId = stored.id,
+                                                    .timestamp = now};
+                    docs.repository().addModHreestrReisModDreestr(link);
+                }
+                if (isNew)
+                    m_links.sys.toNextNum(numbering_kind::dreestr(), stored.docNum);
+            });
+        });
+    };
     QString log = QStringLiteral("DocsConcreteDreestrPage, onApplyTap");
     const bool ok = co_await report(std::move(call), std::move(log));
     m_saving = false;

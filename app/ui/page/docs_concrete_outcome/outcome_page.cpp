@@ -15,6 +15,7 @@
 #include "ui/widget/app_weighing_form.h"
 #include "ui/widget/modal_wrapper.h"
 #include "ui/widget/model_variant.h"
+#include "ui/widget/rewriting_gate.h"
 #include "utils/services.h"
 #include "vorn_widgets/theme/app_theme.h"
 #include "vorn_widgets/widgets/app_button.h"
@@ -326,6 +327,8 @@ void DocsConcreteOutcomePage::showLoaded()
     follow(posting.isIntroduced);
     follow(posting.hasError);
     follow(posting.isActionStarted);
+    if (posting.rewriting())
+        follow(*posting.rewriting());
     m_subscriptions.push_back(c->isAdminEdit.subscribe([this, c, refresh](bool edit) {
         if (m_admin)
             m_admin->setLabel(edit ? QStringLiteral("Применить изменения") : QStringLiteral("Редактировать документ"));
@@ -964,8 +967,8 @@ void DocsConcreteOutcomePage::updateHeader()
     m_printVsd->setVisible(status == S::closed && record && record->hasVsdUuid() && (!c.isIncoming || vsdIs(1)));
     if (m_admin) {
         m_admin->setVisible((status == S::receivingVSD && c.vsdError.value()) || (status == S::closed && !vsdIs(-1)));
-        m_admin->setActionEnabled(!c.postingBlocksAdmin() && !(c.isAdminEdit.value() && !c.isStatusValid.value())
-                                  && !c.isDeleted.value());
+        enableUnlessRewriting(*m_admin, !c.postingBlocksAdmin() && !(c.isAdminEdit.value() && !c.isStatusValid.value())
+                                  && !c.isDeleted.value(), rewritingNow(c.introduceController().rewriting()));
     }
     m_repay->setVisible(status == S::closed && c.isRepaidAvailable.value() && !vsdIs(1));
     m_repay->setActionEnabled(!c.isRepaidTapped.value());

@@ -8,6 +8,7 @@
 #include "domain/store/store_tasks.h"
 #include "domain/store/wp_docs_store.h"
 #include "domain/store/wp_store/outbox.h"
+#include "domain/store/wp_store/wp_docs_loader.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "domain/store/wp_sys_store.h"
 #include "ui/page/doc_core/doc_rules.h"
@@ -171,6 +172,7 @@ IntroduceLinks DocsConcreteOutcomePageController::introduceLinks() const
     // The page's own store, not owned by the posting control.
     links.docs = std::shared_ptr<WpDocsStore>(std::shared_ptr<WpDocsStore>(), &m_links.docs);
     links.currentUser = &m_links.session.currentUser;
+    links.rewriting = &m_links.session.docsLoader().rewriting;
     return links;
 }
 

@@ -5,6 +5,7 @@
 #include "ui/router/navigator.h"
 #include "ui/widget/app_button_tr.h"
 #include "ui/widget/app_weighing_form.h"
+#include "ui/widget/rewriting_gate.h"
 #include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/widgets/app_card.h"
 #include "vorn_widgets/widgets/app_content.h"
@@ -246,7 +247,8 @@ void MovePageView::refreshShared(const move_view::SharedFields &f, const move_vi
     f.apply->setActionEnabled(c.isValid.value());
     f.apply->setLabel(a.admin ? QStringLiteral("Применить изменения") : AppButtonTr::apply(true, {}).text);
     f.adminEdit->setVisible(c.isAdmin && a.closed && !a.readonly && !a.admin);
-    f.adminEdit->setActionEnabled(!c.signDel.value() && !c.postingBlocksEditing() && !c.isBoxEdit.value());
+    enableUnlessRewriting(*f.adminEdit, !c.signDel.value() && !c.postingBlocksEditing() && !c.isBoxEdit.value(),
+                          rewritingNow(m_page.introduceController().rewriting()));
 }
 
 void registerMovePage(PageRegistry &pages, const QString &route,

@@ -275,6 +275,9 @@ void followState(MovePageBase &page, std::vector<Subscription> &subscriptions, c
     subscriptions.push_back(posting.isIntroduced.subscribe(call));
     subscriptions.push_back(posting.hasError.subscribe(call));
     subscriptions.push_back(posting.isActionStarted.subscribe(call));
+    // And for a hard download to end.
+    if (posting.rewriting())
+        subscriptions.push_back(posting.rewriting()->subscribe(call));
 }
 
 ExtraRows extraRows(MovePageBase &page, AppIntroduceController &introduce, std::vector<Subscription> &subscriptions,

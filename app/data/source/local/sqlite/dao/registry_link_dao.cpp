@@ -2,6 +2,7 @@
 
 #include "data/source/local/sqlite/dao/dao_core.h"
 #include "data/source/local/sqlite/dao/row_model_mapping.h"
+#include "domain/repository/documents/document_members.h"
 
 namespace vm {
 
@@ -36,12 +37,16 @@ struct DocumentLink {
 
 struct InmoveLink : DocumentLink<DocModInmoveSetDreestr, ModInmoveSetDreestrModel> {
     static constexpr IDocumentType kKind = IDocumentType::modInmoveSetDreestr;
+    static constexpr IDocumentType kDocumentKind = IDocumentType::inmove;
+    static constexpr const char *kDocumentTable = "doc_new_inmove";
     static constexpr const char *kSetDocumentRegistry =
         "UPDATE doc_new_inmove SET dreestr_local_id = ?, change_timestamp = ? WHERE id = ?";
 };
 
 struct ProdIncomeLink : DocumentLink<DocModProdIncomeSetDreestr, ModProdIncomeSetDreestrModel> {
     static constexpr IDocumentType kKind = IDocumentType::modProdIncomeSetDreestr;
+    static constexpr IDocumentType kDocumentKind = IDocumentType::prodIncome;
+    static constexpr const char *kDocumentTable = "doc_new_prod_income";
     static constexpr const char *kSetDocumentRegistry =
         "UPDATE doc_new_prod_income SET dreestr_local_id = ?, change_timestamp = ? WHERE id = ?";
 };
@@ -50,6 +55,8 @@ struct TripLink {
     using Table = DocModHreestrreisSetDreestr;
     using Model = HreestrReisModDreestrModel;
     static constexpr IDocumentType kKind = IDocumentType::hreestrReisModDreestr;
+    static constexpr IDocumentType kDocumentKind = IDocumentType::hreestrReis;
+    static constexpr const char *kDocumentTable = "doc_new_hreestr_reis";
     static constexpr const char *kSetDocumentRegistry = nullptr;
     static constexpr const char *kOfDocument = "WHERE hreestr_reis_local_id = ?";
     // A trip's link is its latest record.
@@ -80,12 +87,26 @@ template <> struct LinkOf<HreestrReisModDreestrModel> { using type = TripLink; }
 // the server has confirmed the link (an empty registry detaches it). The
 // document itself is not queued, but it is a local write like any other: its
 // change time moves on, so that a download older than the link cannot replace it.
+// A link names rows a download may have removed since the page read them
+// (the server no longer holding them): it is refused as a save of a gone
+// document is, before anything is written.
+void requirePresent(db::SqliteConnection &conn, const char *table, IDocumentType kind, qint64 id)
+{
+    // The table is the program's own, never outside input.
+    if (db::isNull(conn.scalar(std::string("SELECT 1 FROM ") + table + " WHERE id = ?", {id})))
+        throw DocumentGoneError(kind.value(), id);
+}
+
 template <typename L>
 qint64 addLink(const DaoCore &core, const SendingQueueDao &queues, const typename L::Model &model)
 {
     using Table = typename L::Table;
     db::SqliteConnection &conn = core.connection();
     db::Transaction tx(conn);
+    if (const qint64 document = L::documentOf(model); document >= 0)
+        requirePresent(conn, L::kDocumentTable, L::kDocumentKind, document);
+    if (model.dreestrLocalId)
+        requirePresent(conn, "doc_new_dreestr", IDocumentType::dreestr, *model.dreestrLocalId);
     const auto older = db::select<Table>(conn, L::kOfDocument, {L::documentOf(model)});
     if (!older.empty())
         core.deleteByIds<Table>(rowIds(older));

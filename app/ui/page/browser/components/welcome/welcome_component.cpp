@@ -32,6 +32,11 @@ namespace {
 const QColor kWelcomeRed(0xD3, 0x2F, 0x2F);
 const QColor kWelcomeGreen(0x43, 0xA0, 0x47);
 const QString kClearLogQuestion = QStringLiteral("Очистить журнал синхронизации? Его записи будут удалены.");
+// What the hard download does, as the README tells it: nothing unsent is lost.
+const QString kHardDownloadQuestion =
+    QStringLiteral("Все документы будут заново получены с сервера и заменены его версией; документы, которых на "
+                   "сервере больше нет, будут удалены и на этом компьютере. Неотправленные документы и изменения "
+                   "сохранятся и будут отправлены на сервер. Продолжить?");
 
 QLabel *coloured(const QString &text, const QColor &color, const vw::TextStyle &style)
 {
@@ -110,7 +115,7 @@ WelcomeComponent::WelcomeComponent(WelcomeComponentController &controller, const
         icon->setPixmap(vw::iconPixmap(vw::Icon::Warning, kWelcomeRed, 42));
         row->addWidget(icon);
         row->addSpacing(16);
-        auto *text = new QLabel(QStringLiteral("Все неотправленные документы и их изменения будут очищены!"));
+        auto *text = new QLabel(kHardDownloadQuestion);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         text->setWordWrap(true);
         row->addWidget(text, 1);
@@ -212,7 +217,10 @@ WelcomeComponent::WelcomeComponent(WelcomeComponentController &controller, const
         buildHeader();
     }));
     m_subscriptions.push_back(controller.loadCounter.subscribe([this](int) { buildHeader(); }));
-    const auto showUnstored = [this](const QStringList &records) {
+    // What the last download could not store, then the creates that wait
+    // for a download to tell whether the server took them.
+    const auto showUnstored = [this](const auto &) {
+        const QStringList records = m_controller.unstoredRecords.value() + m_controller.waitingCreates.value();
         m_unstored->setText(records.isEmpty() ? QString()
                                               : QString::fromUtf8("Записи, требующие внимания:\n")
                                                     + records.join(u'\n'));
@@ -221,7 +229,8 @@ WelcomeComponent::WelcomeComponent(WelcomeComponentController &controller, const
     m_subscriptions.push_back(controller.ordersInDoubt.subscribe([this](const auto &) { buildOrdersInDoubt(); }));
     buildOrdersInDoubt();
     m_subscriptions.push_back(controller.unstoredRecords.subscribe(showUnstored));
-    showUnstored(controller.unstoredRecords.value());
+    m_subscriptions.push_back(controller.waitingCreates.subscribe(showUnstored));
+    showUnstored(0);
     m_subscriptions.push_back(controller.adminLogText.subscribe([this](const QString &text) { m_log->setPlainText(text); }));
     m_log->setPlainText(controller.adminLogText.value());
     vw::followThemeAndLanguage(this, [this] {

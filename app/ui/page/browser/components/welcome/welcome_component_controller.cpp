@@ -4,6 +4,7 @@
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/wp_docs_store.h"
+#include "domain/store/wp_store/outbox.h"
 #include "domain/store/wp_store/wp_colls_loader.h"
 #include "domain/store/wp_store/wp_docs_loader.h"
 #include "domain/store/wp_store/wp_docs_sender.h"
@@ -342,6 +343,11 @@ void WelcomeComponentController::close()
 
 void WelcomeComponentController::sendQueueLengthUpdate()
 {
+    try {
+        waitingCreates.set(m_store.outbox().waitingCreates());
+    } catch (const std::exception &e) {
+        qCWarning(lcWelcome) << "the creates that wait for the server could not be read:" << e.what();
+    }
     if (!m_docs)
         return;
     QList<SendingQueueElementModel> entries = m_docs->repository().getSendingQueue();
@@ -425,7 +431,8 @@ QCoro::Task<> WelcomeComponentController::docBaseSync(bool full, bool hard)
     if (!co_await m_life.guard(referenceDataPresent()))
         co_return;
     if (hard) {
-        // Rewriting drops what was not sent yet: only after the user's yes.
+        // Rewriting replaces every document with the server's version: only
+        // after the user's yes.
         if (!dialogs.confirmHardDownload)
             co_return;
         const bool accepted = co_await m_life.guard(dialogs.confirmHardDownload());

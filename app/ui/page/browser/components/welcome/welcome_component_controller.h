@@ -74,7 +74,8 @@ struct WelcomeWarning {
 struct WelcomeDialogs {
     // "Для получения документов необходимо провести синхронизацию справочников!"
     std::function<QCoro::Task<>()> referenceGuard;
-    // "Все неотправленные документы и их изменения будут очищены!"; true when accepted.
+    // What the hard download does (the server's version of every document, the
+    // unsent ones and their changes kept); true when accepted.
     std::function<QCoro::Task<bool>()> confirmHardDownload;
     // "Очистить журнал синхронизации? Его записи будут удалены."; true when accepted.
     std::function<QCoro::Task<bool>()> confirmClearAdminLog;
@@ -99,6 +100,10 @@ public:
     Obs<QString> sendingNow;
     ObsList<WelcomeWarning> warnings;
     Obs<bool> isAttentionPage{true};
+    // The documents whose create may be on the server, its answer lost or
+    // unreadable, waiting for a download to tell: read again after every send
+    // and download.
+    Obs<QStringList> waitingCreates;
 
     // The stores' own observables.
     Obs<int> &collectionsSyncProgress;
