@@ -110,7 +110,7 @@ TEST_F(OutcomePageFieldsTest, correctionWhoseUpdateIsLost_keepsTheVehicleThrough
         const OutcomeModel here = *repo->getDocOutcome(id);
         EXPECT_EQ(here.tara, 16000);
         EXPECT_EQ(here.transportId, c.officeVehicle ? 13 : 12);
-        const QString replaced = u"Поле «transportId» изменено на сервере позже, чем здесь: взято значение сервера 13 "
+        const QString replaced = u"Поле «Транспорт» изменено на сервере позже, чем здесь: взято значение сервера 13 "
                                  u"вместо 12"_s;
         timers->advanceMs(3000);
         settle();

@@ -8,6 +8,7 @@
 // Part of the document loader (wp_docs_loader.cpp), which alone includes it.
 
 #include "domain/model/mod/changed_fields.h"
+#include "domain/model/mod/field_labels.h"
 #include "domain/model/mod/mod_doc_update_model.h"
 #include "domain/model/sys/rec_object.h"
 #include "domain/model/sys/sending_queue_element_model.h"
@@ -104,8 +105,9 @@ struct FieldsTaken {
 // and `serverLater` says its change is the later one. `server` is the record
 // with its links resolved to local rows, as `local` holds them.
 template <class M>
-FieldsTaken takeFieldByField(const RecObject<M> &record, const M &server, const M &local, M &merged,
-                             const ChangedFields &changed, const std::function<bool(const DateTime &)> &serverLater)
+FieldsTaken takeFieldByField(IDocumentType kind, const RecObject<M> &record, const M &server, const M &local,
+                             M &merged, const ChangedFields &changed,
+                             const std::function<bool(const DateTime &)> &serverLater)
 {
     FieldsTaken out;
     std::size_t index = 0;
@@ -130,7 +132,8 @@ FieldsTaken takeFieldByField(const RecObject<M> &record, const M &server, const 
             return;
         if (serverLater(f->at)) {
             merged.*field = server.*field;
-            out.replaced.append(fieldReplacedText(f->name, valueText(fieldJson(server, field, name)),
+            out.replaced.append(fieldReplacedText(fieldLabel(kind.value(), f->name).value_or(f->name),
+                                                  valueText(fieldJson(server, field, name)),
                                                   valueText(fieldJson(local, field, name))));
             return;
         }
@@ -149,7 +152,7 @@ bool takeChanged(IDocumentType kind, const RecObject<M> &record, const M &server
                  const ChangedFields &changed, const std::function<bool(const DateTime &)> &serverLater,
                  ModDocUpdateModel &update, QStringList &named)
 {
-    const FieldsTaken taken = takeFieldByField(record, server, local, merged, changed, serverLater);
+    const FieldsTaken taken = takeFieldByField(kind, record, server, local, merged, changed, serverLater);
     update.changedFields = changedFieldsText(taken.waiting);
     if constexpr (requires { merged.error; }) {
         if (!taken.replaced.isEmpty())
