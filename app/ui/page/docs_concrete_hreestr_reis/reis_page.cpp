@@ -20,6 +20,7 @@
 #include "ui/widget/app_introduce_controller.h"
 #include "ui/widget/app_introduce_form.h"
 #include "ui/widget/app_weighing_form.h"
+#include "ui/widget/rewriting_gate.h"
 #include "ui/widget/modal_wrapper.h"
 #include "ui/widget/model_variant.h"
 #include "utils/date_format.h"
@@ -281,6 +282,8 @@ DocsConcreteHreestrReisPage::DocsConcreteHreestrReisPage(DocsConcreteHreestrReis
     follow(posting.isIntroduced);
     follow(posting.hasError);
     follow(posting.isActionStarted);
+    if (posting.rewriting())
+        follow(*posting.rewriting());
     m_subscriptions.push_back(c->vehicles.driver.subscribe([this](const auto &) {
         rebuildHeader();
         refreshFields();
@@ -817,8 +820,8 @@ void DocsConcreteHreestrReisPage::rebuildHeader()
                             std::function<QCoro::Task<>()> action, const ReisText &onLabel = rk::reisPage_finishEditing) {
         auto *button = new AppButton(ButtonSetup{.text = reisTr(on ? onLabel : label),
                                                  .backgroundColor = on ? theme().applyButtonColor() : theme().badColor(),
-                                                 .enabled = enabled,
                                                  .onPressedAsync = [action] { return reisQuiet(action()); }});
+        enableUnlessRewriting(*button, enabled, rewritingNow(posting.rewriting()));
         button->setObjectName(QString::fromLatin1(name));
         place(button);
     };

@@ -6,6 +6,7 @@
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/store_error.h"
 #include "domain/store/wp_docs_store.h"
+#include "domain/store/wp_store/wp_docs_loader.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "domain/store/wp_sys_store.h"
 #include "ui/page/doc_core/doc_lifecycle.h"
@@ -223,6 +224,7 @@ void DocsConcreteHreestrReisPageController::load()
     IntroduceLinks introduce;
     introduce.docs = std::shared_ptr<WpDocsStore>(std::shared_ptr<void>(), &m_links.docs);
     introduce.currentUser = &s.currentUser;
+    introduce.rewriting = &s.docsLoader().rewriting;
     introduce.clock = std::shared_ptr<const Clock>(std::shared_ptr<void>(), &m_links.seams.clock);
     introduce.shortSend = [this]() -> QCoro::Task<bool> {
         return m_links.session.docsShortSendingSynchronize(true);
