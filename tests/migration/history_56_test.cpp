@@ -16,23 +16,8 @@ namespace {
 using db::DbValue;
 using db::SqliteConnection;
 
-// Where an older file names a registry: a document's link, or an entry of
-// the registry's kind (6) in a queue, the pending changes or the change log.
-struct Holder {
-    const char *table;
-    const char *column;
-    bool ofKind;
-};
-constexpr Holder kHolders[] = {
-    {"doc_new_inmove", "dreestr_local_id", false},
-    {"doc_new_prod_income", "dreestr_local_id", false},
-    {"doc_new_hreestr_reis", "dreestr_local_id", false},
-    {"sys_sending_queue", "doc_local_id", true},
-    {"sys_sending_short_queue", "doc_local_id", true},
-    {"doc_mod_doc_update", "doc_local_id", true},
-    {"doc_mod_introduce", "doc_local_id", true},
-    {"doc_change_log", "doc_id", true},
-};
+using Holder = RegistryIdHolder;
+constexpr auto &kHolders = kRegistryIdHolders;
 
 class History56Test : public UpgradeTest {
 protected:

@@ -488,34 +488,20 @@ std::optional<DbValue> filledFrom(const QString &table, const QString &column, c
 
 // A table that an upgrade makes AUTOINCREMENT starts its counter past every
 // id the old file names for one of its rows: the step to 56 does so for the
-// driver registries (kind 6), whose removed ids the old file does not know.
-struct NamedId {
-    const char *table, *column;
-    bool ofKind;   // only the rows whose doc_type is the registry's kind
-};
-constexpr NamedId kRegistryIds[] = {
-    {"doc_new_dreestr", "id", false},
-    {"doc_new_inmove", "dreestr_local_id", false},
-    {"doc_new_prod_income", "dreestr_local_id", false},
-    {"doc_new_hreestr_reis", "dreestr_local_id", false},
-    {"sys_sending_queue", "doc_local_id", true},
-    {"sys_sending_short_queue", "doc_local_id", true},
-    {"doc_mod_doc_update", "doc_local_id", true},
-    {"doc_mod_introduce", "doc_local_id", true},
-    {"doc_change_log", "doc_id", true},
-};
-
+// driver registries, whose removed ids the old file does not know.
 std::optional<qint64> highestRegistryIdNamed(const FileData &before)
 {
     std::optional<qint64> highest;
-    for (const NamedId &n : kRegistryIds) {
+    std::vector<RegistryIdHolder> named = {{"doc_new_dreestr", "id", false}};
+    named.insert(named.end(), std::begin(kRegistryIdHolders), std::end(kRegistryIdHolders));
+    for (const RegistryIdHolder &n : named) {
         const auto rows = before.find(QString::fromLatin1(n.table));
         if (rows == before.end())
             continue;
         for (const Row &row : rows->second) {
             if (n.ofKind) {
                 const auto kind = row.find(QStringLiteral("doc_type"));
-                if (kind == row.end() || kind->second != DbValue(qint64(6)))
+                if (kind == row.end() || kind->second != DbValue(kRegistryKind))
                     continue;
             }
             const auto v = row.find(QString::fromLatin1(n.column));

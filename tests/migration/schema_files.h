@@ -93,6 +93,27 @@ ColumnSet columnsAddedBetween(int from, int to);
 // What differs between two files' rows, matched by table, id and column name.
 QStringList dataDifferences(const FileData &actual, const FileData &expected);
 
+// Where a file older than schema 56 names a driver registry by its local id
+// besides the registry rows themselves: a document's link, or an entry of
+// the registry's kind in a queue, the pending changes or the change log.
+// The step to 56 starts the registries' counter past every such id.
+struct RegistryIdHolder {
+    const char *table;
+    const char *column;
+    bool ofKind;   // only the rows whose doc_type is the registry's kind
+};
+inline constexpr qint64 kRegistryKind = 6;
+inline constexpr RegistryIdHolder kRegistryIdHolders[] = {
+    {"doc_new_inmove", "dreestr_local_id", false},
+    {"doc_new_prod_income", "dreestr_local_id", false},
+    {"doc_new_hreestr_reis", "dreestr_local_id", false},
+    {"sys_sending_queue", "doc_local_id", true},
+    {"sys_sending_short_queue", "doc_local_id", true},
+    {"doc_mod_doc_update", "doc_local_id", true},
+    {"doc_mod_introduce", "doc_local_id", true},
+    {"doc_change_log", "doc_id", true},
+};
+
 // The rows of `before` as an upgrade to `target` keeps them: tables the target
 // lacks are gone, every row keeps its id and values by column name, a column
 // that is new takes its default (or NULL), and the columns in `casts` take
